@@ -1,0 +1,347 @@
+// The program run as a user runs it: a small photo rendered and written upright with its
+// metadata, the default output name, the photo never written over, the exit status and message
+// of each kind of mistake, and a stop in the middle of the write.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/imageio/ImageFixtures.h"
+#include "platform/imageio/ImageIO.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Runs the program with `arguments` (already quoted) in `folder`.
+// The child's exit-time leak scan is switched off: under a loaded machine the sanitizer's
+// thread-stopping scan sometimes crashes among the GL driver's worker threads, which would turn
+// a passing run into an abort. The same render code is leak-checked in-process by the engine's
+// full-resolution tests.
+Outcome RunProgram(const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() +
+                                "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" TAVORIN_EXECUTABLE
+                                "' " + arguments + " 2>'" + (folder / "stderr.txt").string() + "'";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return outcome;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        outcome.out += buffer;
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = ReadText(folder / "stderr.txt");
+    fs::remove(folder / "stderr.txt");
+    return outcome;
+}
+
+class TavorinRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("tavorin-run-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // A 240 x 160 photo stored sideways (EXIF orientation 6), colour ramps.
+        auto bitmap = platform::ImageBitmap::make(240, 160);
+        ASSERT_TRUE(bitmap);
+        for (uint32_t y = 0; y < 160; ++y)
+            for (uint32_t x = 0; x < 240; ++x) {
+                uint8_t* p = bitmap->pixel(x, y);
+                p[0] = static_cast<uint8_t>(40 + x / 2), p[1] = static_cast<uint8_t>(50 + y), p[2] = 120, p[3] = 255;
+            }
+        platform::ImageProperties properties;
+        properties[platform::kCGImagePropertyOrientation] = 6;
+        ASSERT_TRUE(platform::WriteImageFile(*bitmap, platform::ImageFileType::JPEG, properties,
+                                             (folder / "photo.jpg").string()));
+        photo = *bitmap;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    platform::ImageBitmap photo;
+};
+
+TEST_F(TavorinRun, RendersAndWritesThePhoto)
+{
+    const Outcome run = RunProgram(folder, "-q --set 'Luminance Style=None with Color Adjustments' "
+                                           "--set 'CA Tone Map=Amaro' photo.jpg result.png");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "result.png\n");
+    platform::ImageIOError error;
+    const auto result = platform::DecodeImageFile((folder / "result.png").string(), platform::ImagePixelFormat::RGBA, &error);
+    ASSERT_TRUE(result) << error.message;
+    EXPECT_EQ(result->bitmap.width, 160u);  // turned upright, as a viewer shows the photo
+    EXPECT_EQ(result->bitmap.height, 240u);
+    EXPECT_EQ(result->exifOrientation, 1);
+    // The look changed the colours.
+    const auto upright = platform::ApplyEXIFOrientation(photo, 6);
+    ASSERT_TRUE(upright);
+    double difference = 0;
+    for (size_t i = 0; i < upright->pixels.size(); i += 4)
+        difference += std::abs(int(result->bitmap.pixels[i]) - int(upright->pixels[i]));
+    EXPECT_GT(difference / (240.0 * 160.0), 5.0);
+}
+
+TEST_F(TavorinRun, WritesBesideTheCurrentFolderByDefault)
+{
+    const Outcome run = RunProgram(folder, "-q photo.jpg");
+    ASSERT_EQ(run.status, 0);
+    const fs::path expected = folder / "photo-tavorin.jpg";
+    EXPECT_EQ(run.out, expected.string() + "\n");
+    const auto result = platform::DecodeImageFile(expected.string());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->bitmap.width, 160u);  // upright
+}
+
+TEST_F(TavorinRun, ModesByTheirShownName)
+{
+    ASSERT_EQ(RunProgram(folder, "-q photo.jpg plain.png").status, 0);
+    ASSERT_EQ(RunProgram(folder, "-q --mode 'Dramatic 2' photo.jpg dramatic.png").status, 0);
+    const auto plain = platform::DecodeImageFile((folder / "plain.png").string());
+    const auto dramatic = platform::DecodeImageFile((folder / "dramatic.png").string());
+    ASSERT_TRUE(plain && dramatic);
+    ASSERT_EQ(plain->bitmap.pixels.size(), dramatic->bitmap.pixels.size());
+    double difference = 0;
+    for (size_t i = 0; i < plain->bitmap.pixels.size(); ++i)
+        difference += std::abs(int(plain->bitmap.pixels[i]) - int(dramatic->bitmap.pixels[i]));
+    EXPECT_GT(difference / plain->bitmap.pixels.size(), 2.0);
+}
+
+TEST_F(TavorinRun, MistakesEndWithTheirExitStatusAndNameThePathOnce)
+{
+    std::ofstream(folder / "broken.jpg") << "\xFF\xD8\xFF not really a JPEG";
+    fs::create_directories(folder / "a-folder.png");
+    const struct {
+        const char* arguments;
+        int status;
+        const char* named;  // said exactly once in the message
+    } cases[] = {
+        {"missing.jpg", 1, "missing.jpg"},
+        {"broken.jpg", 1, "broken.jpg"},
+        {"photo.jpg no-such-folder/out.jpg", 1, "no-such-folder/out.jpg"},
+        {"photo.jpg a-folder.png", 1, "a-folder.png"},
+        {"--set 'No Such Parameter=1' photo.jpg", 2, "No Such Parameter"},
+        {"--set 'CA Tone Map=Nothing Like It' photo.jpg", 2, "Nothing Like It"},
+        {"--set 'CA Exposure=2' photo.jpg", 2, "CA Exposure"},
+        {"photo.jpg out.bmp", 2, "out.bmp"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunProgram(folder, c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(Occurrences(run.err, c.named), 1u) << c.arguments << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
+
+    // The output's place is checked before the photo is read: the broken photo is never
+    // reached, so its fault is not what is reported.
+    const Outcome early = RunProgram(folder, "broken.jpg no-such-folder/out.jpg");
+    EXPECT_EQ(early.status, 1);
+    EXPECT_NE(early.err.find("the folder \"no-such-folder\" does not exist"), std::string::npos) << early.err;
+    EXPECT_EQ(early.err.find("broken.jpg"), std::string::npos) << early.err;
+}
+
+TEST_F(TavorinRun, ThePhotoIsNeverWrittenOver)
+{
+    const std::string original = ReadText(folder / "photo.jpg");
+    fs::create_symlink("photo.jpg", folder / "link.jpg");
+    fs::create_hard_link(folder / "photo.jpg", folder / "hard.jpg");
+    const std::string absolute = "'" + (folder / "photo.jpg").string() + "'";
+    const std::string cases[] = {
+        "photo.jpg photo.jpg", "photo.jpg ./photo.jpg", "photo.jpg " + absolute, "-o photo.jpg photo.jpg",
+        "photo.jpg link.jpg",  "link.jpg photo.jpg",    "photo.jpg hard.jpg",
+    };
+    for (const std::string& arguments : cases) {
+        const Outcome run = RunProgram(folder, "-q " + arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err.find("is the photo itself"), std::string::npos) << arguments << ": " << run.err;
+    }
+    EXPECT_EQ(ReadText(folder / "photo.jpg"), original);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
+
+    // An empty name is a mistake, not a request for the sample photograph.
+    EXPECT_EQ(RunProgram(folder, "-q '' out.jpg").status, 2);
+    EXPECT_EQ(RunProgram(folder, "-q photo.jpg ''").status, 2);
+    EXPECT_FALSE(fs::exists(folder / "out.jpg"));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 3u);  // the photo and its two links, nothing written beside them
+}
+
+// The mean colour of a quarter of the bitmap (0 top left, 1 top right, 2 bottom left, 3 bottom
+// right).
+std::array<double, 3> QuarterMean(const platform::ImageBitmap& b, int quarter)
+{
+    const uint32_t w = b.width / 2, h = b.height / 2, x0 = quarter % 2 ? w : 0, y0 = quarter / 2 ? h : 0;
+    std::array<double, 3> sum{};
+    for (uint32_t y = y0; y < y0 + h; ++y)
+        for (uint32_t x = x0; x < x0 + w; ++x)
+            for (int k = 0; k < 3; ++k)
+                sum[k] += b.pixel(x, y)[k];
+    for (double& v : sum)
+        v /= double(w) * h;
+    return sum;
+}
+
+TEST_F(TavorinRun, EveryOrientationComesOutUpright)
+{
+    // Four quarters of distinct colours tell every turn and mirror apart.
+    const uint8_t colours[4][3] = {{220, 40, 40}, {40, 220, 40}, {40, 40, 220}, {220, 220, 40}};
+    auto stored = platform::ImageBitmap::make(96, 64);
+    ASSERT_TRUE(stored);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 96; ++x) {
+            const uint8_t* c = colours[(y >= 32) * 2 + (x >= 48)];
+            uint8_t* p = stored->pixel(x, y);
+            p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+        }
+    for (int exif = 1; exif <= 8; ++exif) {
+        SCOPED_TRACE("EXIF orientation " + std::to_string(exif));
+        ASSERT_TRUE(platform::WriteImageFile(*stored, platform::ImageFileType::PNG,
+                                             {{platform::kCGImagePropertyOrientation, exif}},
+                                             (folder / "turned.png").string()));
+        ASSERT_EQ(RunProgram(folder, "-q --set 'Luminance Style=None' turned.png upright.png").status, 0);
+        const auto result = platform::DecodeImageFile((folder / "upright.png").string());
+        const auto expected = platform::ApplyEXIFOrientation(*stored, exif);
+        ASSERT_TRUE(result && expected);
+        EXPECT_EQ(result->exifOrientation, 1);
+        ASSERT_EQ(result->bitmap.width, expected->width);
+        ASSERT_EQ(result->bitmap.height, expected->height);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const auto got = QuarterMean(result->bitmap, quarter), want = QuarterMean(*expected, quarter);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], want[k], 50.0) << "quarter " << quarter << " channel " << k;
+        }
+    }
+}
+
+TEST_F(TavorinRun, ColourProfileXMPAndMetadataTravelWithTheResult)
+{
+    const std::string profile = imageio_test::iccProfile("RGB ");
+    const std::string stamp = "2001:02:03 04:05:06";
+    platform::ImageProperties properties{
+        {platform::kCGImagePropertyOrientation, 6},
+        {platform::kImagePropertyICCProfile, profile},
+        {platform::kImagePropertyXMPPacket, imageio_test::xmpPacket(6)},
+        {platform::kCGImagePropertyTIFFDictionary,
+         platform::ImageProperties{{platform::kCGImagePropertyTIFFDateTime, stamp},
+                                   {platform::kCGImagePropertyTIFFSoftware, "Some Camera 1.0"},
+                                   {platform::kCGImagePropertyTIFFMake, "Maker"}}},
+        {platform::kCGImagePropertyExifDictionary,
+         platform::ImageProperties{{platform::kCGImagePropertyExifDateTimeOriginal, stamp}}},
+    };
+    ASSERT_TRUE(platform::WriteImageFile(photo, platform::ImageFileType::JPEG, properties,
+                                         (folder / "tagged.jpg").string()));
+    for (const char* output : {"out.jpg", "out.png", "out.tiff"}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(RunProgram(folder, std::string("-q tagged.jpg ") + output).status, 0);
+        platform::ImageIOError error;
+        const auto result = platform::DecodeImageFile((folder / output).string(), platform::ImagePixelFormat::RGBA, &error);
+        ASSERT_TRUE(result) << error.message;
+        const platform::ImageProperties& p = result->properties;
+        EXPECT_EQ(result->exifOrientation, 1);
+        const auto text = [&](const char* group, const char* key) {
+            const platform::ImagePropertyValue* v = platform::ImagePropertyFind(p, group, key);
+            return v && v->string() ? *v->string() : std::string("<missing>");
+        };
+        const char* tiff = platform::kCGImagePropertyTIFFDictionary;
+        EXPECT_EQ(text(tiff, platform::kCGImagePropertyTIFFSoftware), "Tavorin");
+        EXPECT_EQ(text(tiff, platform::kCGImagePropertyTIFFMake), "Maker");
+        const std::string dateTime = text(tiff, platform::kCGImagePropertyTIFFDateTime);
+        EXPECT_EQ(dateTime.size(), stamp.size());
+        EXPECT_NE(dateTime, stamp);  // the file was made now
+        // The packet agrees: upright pixels, the same modification date.
+        std::string xmpDate = dateTime;
+        xmpDate[4] = xmpDate[7] = '-';
+        xmpDate[10] = 'T';
+        imageio_test::expectProfileAndSampleXMP(p, profile, 1, xmpDate);
+        EXPECT_EQ(text(platform::kCGImagePropertyExifDictionary, platform::kCGImagePropertyExifDateTimeOriginal), stamp);
+    }
+}
+
+TEST_F(TavorinRun, StoppedDuringTheWriteLeavesNoTemporaryFile)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program, paused once its bytes are in the temporary file.
+            ::dup2(channel[1], STDERR_FILENO);
+            ::close(channel[0]);
+            ::close(channel[1]);
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+            ::setenv("TAVORIN_TEST_PAUSE_AT_WRITE", "1", 1);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            if (::chdir(folder.c_str()) == 0)
+                ::execl(TAVORIN_EXECUTABLE, "tavorin", "-q", "photo.jpg", "out.png", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(channel[1]);
+        // Waits for the announcement (or for the end of the child's output, if it never comes).
+        std::string said;
+        const std::string marker = "paused at the write of ";
+        char buffer[256];
+        const auto announced = [&] {
+            const size_t at = said.find(marker);
+            return at != std::string::npos && said.find('\n', at) != std::string::npos;
+        };
+        while (!announced()) {
+            const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            said.append(buffer, static_cast<size_t>(n));
+        }
+        const size_t at = said.find(marker);
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string temporary = said.substr(at + marker.size(), said.find('\n', at) - at - marker.size());
+        EXPECT_TRUE(fs::exists(folder / temporary)) << temporary;
+
+        ASSERT_EQ(::kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(channel[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(fs::exists(folder / temporary));
+        EXPECT_FALSE(fs::exists(folder / "out.png"));
+    }
+}
+
+} // namespace
