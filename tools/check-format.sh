@@ -10,13 +10,18 @@ if ! command -v clang-format >/dev/null; then
   exit 1
 fi
 
-# The files whose names match the patterns, NUL-separated: those git tracks in a clone; without
-# git or a clone (an unpacked tarball), all of them but those in hidden and build folders.
+# The files whose names match the patterns, NUL-separated. In a clone: those git tracks that are
+# still there (a source deleted or renamed without git is no longer checked under its old name)
+# and the new ones git does not ignore; without git or a clone (an unpacked tarball), all of them
+# but those in hidden and build folders.
 files() {
   if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
     local specs=()
     for pattern; do specs+=(":(glob)**/$pattern"); done
-    git ls-files -z -- "${specs[@]}"
+    git ls-files -z --cached --others --exclude-standard -- "${specs[@]}" | sort -zu |
+      while IFS= read -r -d '' file; do
+        if [ -f "$file" ]; then printf '%s\0' "$file"; fi
+      done
   else
     local names=()
     for pattern; do names+=(-o -name "$pattern"); done

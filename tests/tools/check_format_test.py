@@ -53,9 +53,11 @@ class CheckFormatTest(unittest.TestCase):
         return sorted(line for line in result.stdout.splitlines() if line.startswith(('src/', 'build', '.')))
 
     def clone(self):
-        """Makes the tree a clone tracking all but the second bad source."""
+        """Makes the tree a clone tracking all but the second bad source, which is new, and
+        ignoring the build and hidden folders."""
         if not shutil.which('git'):
             self.skipTest('git is not installed')
+        self.write('.gitignore', '/build/\n/build-*/\n.cache/\n')
         for command in (['git', 'init', '-q'], ['git', 'add', '.clang-format', 'tools', 'src/good.cpp', 'src/bad.cpp']):
             subprocess.run(command, cwd=self.root, check=True)
 
@@ -68,11 +70,22 @@ class CheckFormatTest(unittest.TestCase):
         result = self.check()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
-    def test_in_a_clone_it_names_the_bad_sources_git_tracks(self):
+    def test_in_a_clone_it_names_the_bad_sources_there_tracked_or_new_but_not_ignored(self):
         self.clone()
         result = self.check()
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(self.named(result), ['src/bad.cpp'])
+        self.assertEqual(self.named(result), ['src/bad.cpp', 'src/deep/bad.h'])
+        # Deleted and renamed without git: the old names are not looked for, the new one is.
+        os.remove(os.path.join(self.root, 'src/bad.cpp'))
+        os.rename(os.path.join(self.root, 'src/good.cpp'), os.path.join(self.root, 'src/renamed.cpp'))
+        os.rename(os.path.join(self.root, 'src/deep/bad.h'), os.path.join(self.root, 'src/moved.h'))
+        result = self.check()
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(self.named(result), ['src/moved.h'])
+        self.assertNotIn('No such file', result.stdout + result.stderr)
+        self.write('src/moved.h', GOOD)
+        result = self.check()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_an_unreadable_configuration_fails_the_check(self):
         for path in ('src/bad.cpp', 'src/deep/bad.h'):
