@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""The figures script reads what the benchmarks and the side-by-side print, and its table of the
-README's figures is the README's own words.
+"""The figures script reads what the benchmarks, the side-by-side and the rendering process show,
+its table of the README's figures is the README's own words, and each of them is a measurement's.
 
 Usage: figures_test.py <source root>
 """
 
 import importlib.util
 import os
+import struct
+import subprocess
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 ROOT = None
 
@@ -32,6 +36,33 @@ SIDE_BY_SIDE = '''# 2026-12-11 10:00 UTC; load average 0.50 0.40 0.30 at start, 
 '''
 
 
+# Two mappings of a process's /proc/PID/smaps for each kind: LLVM's library, another library,
+# the program itself, a data file, anonymous memory.
+SMAPS = '''7f0000000000-7f0000100000 r-xp 00000000 08:01 11 /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1
+Size:               1024 kB
+Rss:               40960 kB
+7f0000100000-7f0000200000 r--p 00100000 08:01 11 /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1
+Rss:               16384 kB
+7f0000200000-7f0000300000 r-xp 00000000 08:01 12 /usr/lib/x86_64-linux-gnu/libc.so.6
+Rss:                2048 kB
+7f0000300000-7f0000400000 r-xp 00000000 08:01 13 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+Rss:               10240 kB
+VmFlags: rd ex mr mw me
+5600000000-5600100000 r-xp 00000000 08:01 14 /build/release/app/tavorin-render
+Rss:                5120 kB
+7f0000500000-7f0000600000 r--p 00000000 08:01 15 /root/.cache/mesa_shader_cache/index
+Rss:                1024 kB
+7f0000600000-7f0000700000 rw-p 00000000 00:00 0
+Rss:              204800 kB
+7f0000700000-7f0000800000 rw-p 00000000 00:00 0 [heap]
+Rss:               61440 kB
+'''
+
+
+def jpeg_segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack('>H', len(body) + 2) + body
+
+
 def report(*runs):
     return {'benchmarks': list(runs)}
 
@@ -50,6 +81,71 @@ class Figures(unittest.TestCase):
         broken = phrase.replace(' ', '\n ', 1)
         self.assertNotIn(phrase, self.figures.missing_from_readme(broken))
         self.assertIn(phrase, self.figures.missing_from_readme(broken.replace('about', 'nearly')))
+
+    def test_every_readme_figure_is_printed_by_exactly_one_measurement_and_every_printed_one_is_in_the_table(self):
+        printed = [figure for _, _, _, figures in self.figures.MEASUREMENTS for figure in figures]
+        self.assertEqual(sorted(printed), sorted(set(printed)))
+        self.assertEqual(set(printed), set(self.figures.README))
+        self.assertTrue(all(runs in ('quick', 'full', 'asked') for _, runs, _, _ in self.figures.MEASUREMENTS))
+
+    def test_the_clean_test_run_is_made_only_when_asked_for_by_name(self):
+        chosen = self.figures.chosen_measurements
+        self.assertNotIn('test-run', chosen(False, None))
+        self.assertNotIn('test-run', chosen(True, None))
+        self.assertIn('peer', chosen(False, None))
+        self.assertNotIn('peer', chosen(True, None))
+        self.assertIn('refusal', chosen(True, None))
+        self.assertEqual(chosen(True, 'test-run,refusal'), ['test-run', 'refusal'])
+
+    def test_the_resident_libraries_are_the_shared_objects_pages_and_the_code_generator_llvms(self):
+        self.assertEqual(self.figures.resident_libraries(SMAPS), (68.0, 56.0))
+        self.assertEqual(self.figures.resident_libraries(''), (0, 0))
+
+    def test_a_jpeg_made_to_declare_a_size_changes_only_its_frame_header(self):
+        frame = struct.pack('>BHHB', 8, 40, 30, 3) + bytes(9)
+        table = jpeg_segment(0xC4, bytes(20))
+        for marker in (0xC0, 0xC2, 0xC9, 0xCA):
+            jpeg = b'\xff\xd8' + jpeg_segment(0xE0, b'JFIF\0' + bytes(9)) + table + jpeg_segment(marker, frame)
+            jpeg += jpeg_segment(0xDA, bytes(10)) + b'\x12\x34\xff\xd9'
+            declared = self.figures.jpeg_declaring(jpeg, 16000, 12000)
+            at = jpeg.index(bytes([0xFF, marker]))
+            self.assertEqual(struct.unpack('>HH', declared[at + 5:at + 9]), (12000, 16000))
+            self.assertEqual(declared[:at + 5] + declared[at + 9:], jpeg[:at + 5] + jpeg[at + 9:])
+        with self.assertRaises(self.figures.Failure):
+            self.figures.jpeg_declaring(b'\xff\xd8' + table + b'\xff\xd9', 16000, 12000)
+
+    def test_the_clean_test_run_runs_the_test_script_in_a_clone_without_the_compiler_cache(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source, work = os.path.join(folder, 'source'), os.path.join(folder, 'work')
+            os.makedirs(os.path.join(source, 'tools'))
+            os.makedirs(work)
+            # A stand-in test script: three megabytes of build and the environment it was given.
+            script = os.path.join(source, 'tools', 'test.sh')
+            with open(script, 'w', encoding='ascii') as f:
+                f.write('#!/bin/sh\nset -e\nmkdir -p build/asan\nhead -c 3000000 /dev/zero > build/asan/blob\n'
+                        'env > build/asan/environment\n[ -z "$FAIL" ]\n')
+            os.chmod(script, 0o755)
+            git = ['git', '-C', source, '-c', 'user.name=t', '-c', 'user.email=t@example.org']
+            subprocess.run(['git', 'init', '--quiet', source], check=True)
+            subprocess.run(git + ['add', '.'], check=True)
+            subprocess.run(git + ['commit', '--quiet', '-m', 'stand-in'], check=True)
+            cache = {'CMAKE_CXX_COMPILER_LAUNCHER': 'ccache', 'CMAKE_C_COMPILER_LAUNCHER': 'ccache',
+                     'CCACHE_DIR': os.path.join(folder, 'cache')}
+            with mock.patch.dict(os.environ, cache):
+                seconds, size = self.figures.clean_test_run(source, work)
+            self.assertGreater(seconds, 0)
+            self.assertGreaterEqual(size, 3000000)
+            self.assertLess(size, 4000000)
+            self.assertFalse(os.path.exists(os.path.join(source, 'build')))
+            with open(os.path.join(work, 'clone', 'build', 'asan', 'environment'), encoding='utf-8') as f:
+                environment = f.read().splitlines()
+            self.assertIn('CCACHE_DISABLE=1', environment)
+            self.assertEqual([line for line in environment if 'LAUNCHER' in line or 'CCACHE_DIR' in line], [])
+            # A failing test run is a failed measurement, with the end of what it said.
+            os.makedirs(os.path.join(folder, 'again'))
+            with mock.patch.dict(os.environ, {'FAIL': '1'}):
+                with self.assertRaisesRegex(self.figures.Failure, 'test.sh failed'):
+                    self.figures.clean_test_run(source, os.path.join(folder, 'again'))
 
     def test_the_side_by_side_rows_come_smallest_photo_first_without_the_before_rows(self):
         rows = self.figures.side_by_side_rows(SIDE_BY_SIDE)

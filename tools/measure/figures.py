@@ -14,7 +14,9 @@ figure falls with the load: run it on a machine at rest, and quote the load with
 
 --quick leaves out the long measurements (the side-by-side against the peer renderer, the
 47-megapixel memory, the large pages); --only runs the named measurements (--list names them);
---rounds sets the side-by-side's rounds (default 5).
+--rounds sets the side-by-side's rounds (default 5). The clean clone's test run (`test-run`:
+tools/test.sh in a clone of the checked-out commit, without the compiler cache, its wall time
+and its build folder's size) takes 10 minutes and more, and runs only when --only names it.
 """
 
 import argparse
@@ -50,11 +52,14 @@ README = {
     'mode-change': None,
     'camera-start': None,
     'render-start': 'about 0.2 s of every render is the start',
+    'memory-libraries': 'about 115 MB of shared libraries',
+    'memory-codegen': "the software GL driver's code generator alone about 55 MB",
     'memory-fixed': 'a fixed part (about 150 MB',
     'memory-decoded': 'the decoded photo (38 MB',
     'memory-multiple': '5.2-5.8 at 13 megapixels by output type',
     'memory-47mp': 'about 5.2 at 47',
     'large-pages': '7 to 15 % faster in wall time',
+    'refusal': 'in a hundredth of a second',
     'thumbnails': None,
     'movie': None,
     'headless': '10 simulated seconds on the camera screen in about 16 s',
@@ -69,6 +74,8 @@ README = {
     'peer-memory-small': '1.7 times as much for a 3-megapixel photo',
     'peer-memory': 'from 13 megapixels up it holds less memory',
     'noop': '2.4 to 3.8 times a bare JPEG decode and encode',
+    'test-run-time': 'about 10 minutes on 8 cores',
+    'test-run-disk': '6.5 GB of disk for the build',
 }
 
 
@@ -174,6 +181,66 @@ def missing_tools(*tools):
     return [f'{tool} (apt-get install {package})' for tool, package in tools if not shutil.which(tool)]
 
 
+def run_measured(command):
+    """Runs the command once: its exit status, wall seconds and peak resident set in MiB (the
+    kernel's count for the process, as /usr/bin/time gives it)."""
+    start = time.monotonic()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    seconds = time.monotonic() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return child.returncode, seconds, usage.ru_maxrss / 1024
+
+
+def resident_libraries(smaps):
+    """From a process's /proc/PID/smaps, the MiB of its shared libraries resident in it and, of
+    those, of the GL driver's code generator (LLVM's library)."""
+    libraries = generator = 0
+    path = ''
+    for line in smaps.splitlines():
+        fields = line.split()
+        if re.match(r'[0-9a-f]+-[0-9a-f]+ ', line):
+            path = fields[5] if len(fields) > 5 else ''
+        elif fields[:1] == ['Rss:'] and re.search(r'\.so(\.[0-9.]+)?$', path):
+            libraries += int(fields[1])
+            if os.path.basename(path).startswith('libLLVM'):
+                generator += int(fields[1])
+    return libraries / 1024, generator / 1024
+
+
+def jpeg_declaring(jpeg, width, height):
+    """The JPEG's bytes with its frame header declaring width x height instead."""
+    data, at = bytearray(jpeg), 2
+    while at + 9 < len(data) and data[at] == 0xFF:
+        if data[at + 1] in (0xC0, 0xC1, 0xC2, 0xC9, 0xCA):
+            data[at + 5:at + 9] = struct.pack('>HH', height, width)
+            return bytes(data)
+        at += 2 + struct.unpack('>H', data[at + 2:at + 4])[0]
+    raise Failure('no frame header in the JPEG')
+
+
+def clean_test_run(root, work):
+    """tools/test.sh in a clone of root's checked-out commit, without a compiler cache, as a
+    clean clone runs it: its wall seconds and the bytes of the clone's build folder."""
+    clone = os.path.join(work, 'clone')
+    subprocess.run(['git', 'clone', '--quiet', root, clone], check=True)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith('CCACHE_') and k not in ('CMAKE_C_COMPILER_LAUNCHER', 'CMAKE_CXX_COMPILER_LAUNCHER')}
+    env['CCACHE_DISABLE'] = '1'
+    log = os.path.join(work, 'test-run.log')
+    start = time.monotonic()
+    with open(log, 'w', encoding='utf-8') as out:
+        done = subprocess.run([os.path.join(clone, 'tools', 'test.sh')], stdout=out, stderr=subprocess.STDOUT,
+                              cwd=clone, env=env, check=False)
+    seconds = time.monotonic() - start
+    if done.returncode != 0:
+        with open(log, encoding='utf-8', errors='replace') as f:
+            raise Failure(f'tools/test.sh failed in the clone ({log}):\n{f.read()[-2000:]}')
+    du = subprocess.run(['du', '-s', '--block-size=1', os.path.join(clone, 'build')], stdout=subprocess.PIPE,
+                        text=True, check=True)
+    return seconds, int(du.stdout.split()[0])
+
+
 # The measurements, each printing its figures.
 
 def preview(_):
@@ -210,6 +277,27 @@ def memory(_):
     say('memory-multiple', 'x decoded: ' + ', '.join(multiples))
 
 
+def memory_libraries(work):
+    """The shared libraries' resident MiB at their most during a render of the photograph, read
+    from the process's memory map every 20 ms."""
+    out = os.path.join(work, 'out.jpg')
+    child = subprocess.Popen([PROGRAM, '-q', '--mode', 'Clarity 1', PHOTO, out], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True)
+    libraries = generator = 0
+    while child.poll() is None:
+        try:
+            with open(f'/proc/{child.pid}/smaps', encoding='utf-8', errors='replace') as f:
+                seen = resident_libraries(f.read())
+        except OSError:  # ended between the poll and the read
+            break
+        libraries, generator = max(libraries, seen[0]), max(generator, seen[1])
+        time.sleep(0.02)
+    if child.wait() != 0:
+        raise Failure(f'the render failed:\n{child.stderr.read()[-2000:]}')
+    say('memory-libraries', f'{libraries:.0f} MiB of shared libraries at most')
+    say('memory-codegen', f'{generator:.0f} MiB of them LLVM')
+
+
 def memory_47mp(work):
     missing = missing_tools(('djpeg', 'libjpeg-turbo-progs'), ('cjpeg', 'libjpeg-turbo-progs'))
     if missing:
@@ -237,6 +325,32 @@ def large_pages(work):
     ratio = statistics.median(small_runs) / statistics.median(large_runs)
     say('large-pages', f'small pages {ratio:.2f}x the wall time '
         f'({statistics.median(small_runs):.2f} s, {statistics.median(large_runs):.2f} s)')
+
+
+def refusal(work):
+    """A size bomb: an arithmetic-coded JPEG of an eighth of the photograph whose header declares
+    16000 x 12000 (under the limit on megapixels), refused with status 1. Its five refusals' wall
+    time and peak memory, and beside it, in turn, the program's refusal of a file that is not
+    there: its start, which the reading adds to."""
+    missing = missing_tools(('djpeg', 'libjpeg-turbo-progs'), ('cjpeg', 'libjpeg-turbo-progs'))
+    if missing:
+        raise Failure('needs ' + ', '.join(missing))
+    small, bomb = os.path.join(work, 'small.jpg'), os.path.join(work, 'bomb.jpg')
+    subprocess.run(f'djpeg -scale 1/8 -pnm "{PHOTO}" | cjpeg -arithmetic -outfile "{small}"', shell=True, check=True)
+    with open(small, 'rb') as f, open(bomb, 'wb') as out:
+        out.write(jpeg_declaring(f.read(), 16000, 12000))
+    bombs, nothing = [], []
+    for _ in range(5):  # in turn, so that a change of load falls on both
+        bombs.append(run_measured([PROGRAM, '-q', '--mode', 'Clarity 1', bomb, os.path.join(work, 'bomb-out.jpg')]))
+        nothing.append(run_measured([PROGRAM, '-q', '--mode', 'Clarity 1', os.path.join(work, 'not-there.jpg'),
+                                     os.path.join(work, 'bomb-out.jpg')]))
+    statuses = sorted({status for status, _, _ in bombs + nothing})
+    if statuses != [1]:
+        raise Failure(f'the refusals ended with status {statuses}, not 1')
+    seconds = [s for _, s, _ in bombs]
+    beyond = statistics.median(seconds) - statistics.median([s for _, s, _ in nothing])
+    say('refusal', f'{spread(seconds, "s", 3)}, {beyond:.3f} s more than a missing file\'s; '
+        f'peak {max(m for _, _, m in bombs):.0f} MiB ({os.path.getsize(bomb) // 1024} KiB)')
 
 
 def thumbnails(_):
@@ -291,24 +405,44 @@ def peer(_, rounds):
         say(name, both + ' (C1/D2)', ('peer-small', 'peer-13mp')[rank] if rank < 2 else 'peer-large')
     say('peer-memory-small', f'{rows[0]["memory"]:.2f}x the peer at {rows[0]["mp"]:.1f} MP')
     say('peer-memory', ', '.join(f'{row["memory"]:.2f}x at {row["mp"]:.0f} MP' for row in rows[1:]))
-    say('noop', f'{rows[1]["noop"]:.2f}x the pipe at {rows[1]["mp"]:.1f} MP')
+    say('noop', 'x the pipe: ' + ', '.join(f'{row["noop"]:.2f} at {row["mp"]:.0f} MP' for row in rows))
 
 
-# Name, in --quick, what it runs.
+def test_run(work):
+    seconds, size = clean_test_run(ROOT, work)
+    say('test-run-time', f'{seconds / 60:.1f} minutes on {os.cpu_count()} cores')
+    say('test-run-disk', f'{size / 2**30:.1f} GiB in the build folder')
+
+
+# Each measurement: its name, when it runs ('quick': always; 'full': not in --quick; 'asked':
+# only when --only names it), what it runs and the figures (the README table's names) it prints.
 MEASUREMENTS = [
-    ('preview', True, preview),
-    ('camera', True, camera),
-    ('render-start', True, render_start),
-    ('memory', True, memory),
-    ('thumbnails', True, thumbnails),
-    ('movie', True, movie),
-    ('headless', True, headless),
-    ('window', True, window),
-    ('memory-47mp', False, memory_47mp),
-    ('large-pages', False, large_pages),
-    ('peer', False, None),  # needs the rounds: run below
+    ('preview', 'quick', preview, ('preview', 'preview-nr')),
+    ('camera', 'quick', camera, ('camera', 'mode-change', 'camera-start')),
+    ('render-start', 'quick', render_start, ('render-start',)),
+    ('memory', 'quick', memory, ('memory-fixed', 'memory-decoded', 'memory-multiple')),
+    ('memory-libraries', 'quick', memory_libraries, ('memory-libraries', 'memory-codegen')),
+    ('refusal', 'quick', refusal, ('refusal',)),
+    ('thumbnails', 'quick', thumbnails, ('thumbnails',)),
+    ('movie', 'quick', movie, ('movie',)),
+    ('headless', 'quick', headless, ('headless',)),
+    ('window', 'quick', window,
+     ('window-start', 'window-viewfinder', 'window-tap', 'window-shutter', 'window-controls')),
+    ('memory-47mp', 'full', memory_47mp, ('memory-47mp',)),
+    ('large-pages', 'full', large_pages, ('large-pages',)),
+    # needs the rounds: run below
+    ('peer', 'full', None, ('peer-small', 'peer-13mp', 'peer-large', 'peer-memory-small', 'peer-memory', 'noop')),
+    # A clean clone's whole build and test run, 10 minutes and more.
+    ('test-run', 'asked', test_run, ('test-run-time', 'test-run-disk')),
 ]
 
+
+def chosen_measurements(quick, only):
+    """The names of the measurements a run makes: those --only names, else all but the asked-for
+    ones (and but the long ones with --quick)."""
+    if only:
+        return only.split(',')
+    return [name for name, runs, _, _ in MEASUREMENTS if runs == 'quick' or (runs == 'full' and not quick)]
 
 def renderer():
     """The GL renderer the program names at its start (a headless run of an empty script on a
@@ -334,7 +468,7 @@ def build():
 
 
 def main():
-    names = [name for name, _, _ in MEASUREMENTS]
+    names = [name for name, _, _, _ in MEASUREMENTS]
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--quick', action='store_true', help='leave out the long measurements')
     parser.add_argument('--only', help='comma-separated measurements to run: ' + ', '.join(names))
@@ -342,15 +476,14 @@ def main():
     parser.add_argument('--list', action='store_true', help='name the measurements and stop')
     args = parser.parse_args()
     if args.list:
-        for name, quick, _ in MEASUREMENTS:
-            print(name if quick else f'{name} (not in --quick)')
+        when = {'quick': '', 'full': ' (not in --quick)', 'asked': ' (only with --only)'}
+        for name, runs, _, _ in MEASUREMENTS:
+            print(name + when[runs])
         return 0
-    chosen = [name for name, quick, _ in MEASUREMENTS if quick or not args.quick]
-    if args.only:
-        chosen = args.only.split(',')
-        unknown = [name for name in chosen if name not in names]
-        if unknown:
-            parser.error(f'no measurement {", ".join(unknown)} (--list names them)')
+    chosen = chosen_measurements(args.quick, args.only)
+    unknown = [name for name in chosen if name not in names]
+    if unknown:
+        parser.error(f'no measurement {", ".join(unknown)} (--list names them)')
     if args.rounds < 1:
         parser.error('--rounds takes a positive number')
     with open(os.path.join(ROOT, 'README.md'), encoding='utf-8') as f:
@@ -361,11 +494,12 @@ def main():
     started = time.monotonic()
     print(f'# {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M UTC}; {os.cpu_count()} cores; '
           f'renderer: {renderer()}; load average {load()}', flush=True)
-    failed = 0
+    failed, took = 0, []
     with tempfile.TemporaryDirectory() as work:
-        for name, _, run in MEASUREMENTS:
+        for name, _, run, _ in MEASUREMENTS:
             if name not in chosen:
                 continue
+            began = time.monotonic()
             try:
                 if name == 'peer':
                     peer(work, args.rounds)
@@ -375,7 +509,8 @@ def main():
                 failed += 1
                 print(f'figures: {name}: {e}', file=sys.stderr)
                 say(name, 'failed (see above)')
-    print(f'# load average {load()} at the end; {time.monotonic() - started:.0f} s', flush=True)
+            took.append(f'{name} {time.monotonic() - began:.0f}')
+    print(f'# load average {load()} at the end; {time.monotonic() - started:.0f} s ({", ".join(took)})', flush=True)
     return 1 if failed else 0
 
 
