@@ -52,7 +52,7 @@ README = {
     'mode-change': None,
     'camera-start': None,
     'render-start': 'about 0.2 s of every render is the start',
-    'memory-libraries': 'about 115 MB of shared libraries',
+    'memory-libraries': 'about 85 MB of shared libraries',
     'memory-codegen': "the software GL driver's code generator alone about 55 MB",
     'memory-fixed': 'a fixed part (about 150 MB',
     'memory-decoded': 'the decoded photo (38 MB',
