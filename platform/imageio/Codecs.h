@@ -21,18 +21,22 @@ inline void setError(ImageIOError* out, ImageIOErrorCode code, std::string messa
 // Refuses sizes beyond the limits (and zero sizes) before anything is allocated.
 bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecodeLimits& limits, const char* what,
                      ImageIOError* error);
+// "12 megapixels", or "4800 pixels" under a megapixel.
+std::string pixelCount(std::uint64_t pixels);
+// Deflate turns two bits (the shortest length and distance codes) into at most 258 bytes.
+inline constexpr double kDeflateExpansion = 258 * 4;
 // The most pixels of `bitsPerPixel` bits that `bytes` of compressed data can encode when no
 // byte of it expands to more than `ratio` bytes (0: no ratio is known, any number).
 std::uint64_t pixelsHeld(std::uint64_t bytes, double ratio, double bitsPerPixel);
 // True when every alpha byte is 255.
 bool isOpaque(const ImageBitmap& bitmap);
 
-// Header reading: fills the infos of every image of the data (one for JPEG and PNG).
-// A JPEG whose declared size is within the limits may have its scans read through already
-// (arithmetic coding, whose bytes bound no count of pixels).
-bool jpegReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits& limits, ImageSource::ImageInfo* info,
-                  ImageIOError* error);
-bool pngReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo* info, ImageIOError* error);
+// Header reading: fills the infos of every image of the data (one for JPEG and PNG), with the
+// coded bytes that vouch for its size. A PNG within the limits has the start of its image data
+// inflated, as far as its size needs vouching for.
+bool jpegReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo* info, ImageIOError* error);
+bool pngReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits& limits, ImageSource::ImageInfo* info,
+                 ImageIOError* error);
 bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource::ImageInfo>* infos,
                   ImageIOError* error);
 

@@ -90,17 +90,18 @@ bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecod
         return false;
     }
     if (width * height > limits.maxPixels) {
-        const auto count = [](std::uint64_t pixels) {
-            return pixels < 1'000'000 ? std::to_string(pixels) + " pixels"
-                                      : std::to_string((pixels + 500'000) / 1'000'000) + " megapixels";
-        };
         setError(error, ImageIOErrorCode::TooLarge,
                  std::string(what) + ": the image is too large (" + std::to_string(width) + " x " +
-                     std::to_string(height) + " pixels, " + count(width * height) + "; at most " +
-                     count(limits.maxPixels) + " are read)");
+                     std::to_string(height) + " pixels, " + pixelCount(width * height) + "; at most " +
+                     pixelCount(limits.maxPixels) + " are read)");
         return false;
     }
     return true;
+}
+
+std::string pixelCount(std::uint64_t pixels) {
+    return pixels < 1'000'000 ? std::to_string(pixels) + " pixels"
+                              : std::to_string((pixels + 500'000) / 1'000'000) + " megapixels";
 }
 
 std::uint64_t pixelsHeld(std::uint64_t bytes, double ratio, double bitsPerPixel) {
@@ -199,7 +200,7 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
     case ImageFileType::JPEG:
     case ImageFileType::PNG: {
         ImageInfo info;
-        ok = type == ImageFileType::JPEG ? jpegReadInfo(data, limits, &info, error) : pngReadInfo(data, &info, error);
+        ok = type == ImageFileType::JPEG ? jpegReadInfo(data, &info, error) : pngReadInfo(data, limits, &info, error);
         infos.push_back(info);
         break;
     }
@@ -215,12 +216,23 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
         if (const ImagePropertyValue* o = ImagePropertyFind(metadata, kCGImagePropertyOrientation))
             infos[0].exifOrientation = static_cast<int>(o->integer().value_or(1));
     }
+    // Every size is judged by the coded bytes alone, before any pixel memory is taken.
     for (const ImageInfo& info : infos) {
         if (!checkDimensions(info.width, info.height, limits, typeName(type), error)) return nullptr;
-        if (std::uint64_t{info.width} * info.height > info.pixelsHeld) {
+        const std::uint64_t pixels = std::uint64_t{info.width} * info.height;
+        const std::string declared = pixelCount(pixels) + " in " + std::to_string(info.codedBytes) + " bytes";
+        if (info.unvouchedCoding && pixels > limits.maxUnvouchedPixels) {
+            setError(error, ImageIOErrorCode::TooLarge,
+                     std::string(typeName(type)) + ": the image declares " + declared + " of " + info.unvouchedCoding +
+                         " data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels) +
+                         " are read from such a file");
+            return nullptr;
+        }
+        if (pixels > info.pixelsHeld) {
             setError(error, ImageIOErrorCode::Truncated,
-                     std::string(typeName(type)) + ": the file is too small to hold the " + std::to_string(info.width) +
-                         " x " + std::to_string(info.height) + " image it declares: it is damaged or cut short");
+                     std::string(typeName(type)) + ": the image data is too small to hold the " +
+                         std::to_string(info.width) + " x " + std::to_string(info.height) + " image it declares (" +
+                         declared + "): it is damaged or cut short");
             return nullptr;
         }
     }

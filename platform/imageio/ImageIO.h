@@ -93,6 +93,14 @@ struct ImageIOError {
 struct ImageDecodeLimits {
     std::uint32_t maxDimension = 65535;     // either side, in pixels
     std::uint64_t maxPixels = 200'000'000;  // width x height (800 MB of RGBA)
+    // The pixels of a file whose coded bytes bound no count of pixels (arithmetic coding writes
+    // next to nothing for a flat stretch, so 445 bytes hold a plain 192-megapixel picture): its
+    // header alone states its size, and what it may cost is set here rather than by its data.
+    // The largest photographs anyone codes that way are camera files recoded losslessly to save
+    // space, 61 megapixels at most (the largest full-frame sensors; phones write Huffman-coded
+    // files); a render costs about 21 bytes a pixel of a JPEG, some 1.5 GB at this budget
+    // against 4 GB at the general one.
+    std::uint64_t maxUnvouchedPixels = 64'000'000;
 };
 
 // ---- Orientation ----------------------------------------------------------------------
@@ -180,10 +188,16 @@ public:
         int bitsPerComponent = 8;
         bool hasAlpha = false;
         const char* colorModel = "RGB";
-        // The most pixels the file's compressed data could possibly encode: a header that
-        // declares more belongs to a damaged or cut file, refused before any pixel memory is
-        // taken.
+        // The bytes of coded picture data the file holds (a JPEG's entropy-coded scans, a PNG's
+        // image data stream as far as it runs, a TIFF's strips or tiles): not its metadata,
+        // comments, or whatever follows the end of the image.
+        std::uint64_t codedBytes = 0;
+        // The most pixels those bytes could possibly encode: a header that declares more belongs
+        // to a damaged or cut file, refused before any pixel memory is taken.
         std::uint64_t pixelsHeld = UINT64_MAX;
+        // The coding whose bytes bound no count of pixels ("arithmetic-coded"), or none: such an
+        // image is held to ImageDecodeLimits::maxUnvouchedPixels instead.
+        const char* unvouchedCoding = nullptr;
     };
 
 private:

@@ -96,25 +96,6 @@ void onMessage(j_common_ptr cinfo, int level) {
 
 void onOutput(j_common_ptr) {}
 
-// Whether an arithmetic-coded scan's data has ended far before its picture does. Arithmetic
-// coding leaves out the zeros that end a scan (the decoder reads zeros past the data), and a
-// flat stretch of picture codes to nothing but zeros, so a plain picture of any size takes a few
-// bytes: unlike Huffman coding, the bytes bound no count of pixels. What a photograph never
-// shows is a scan that codes every block afresh (a sequential scan, a progressive one's first
-// pass over the DC) running out of data with most of the picture to come: among the wallpapers
-// re-encoded at every quality down to 1, sequential and progressive, at most a third of the rows
-// were left. A header whose size was made larger, or data cut off by a marker, leaves nearly all.
-bool scanDataEndedEarly(const jpeg_decompress_struct& c) {
-    constexpr JDIMENSION kMinRowsLeftPixels = 4'000'000;  // a small plain picture is no cost, whatever it is
-    const int marker = c.unread_marker;
-    if (!c.arith_code || marker == 0 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) return false;
-    if ((c.progressive_mode && c.Ss != 0) || c.Ah != 0) return false;
-    if (c.input_iMCU_row >= c.total_iMCU_rows) return false;
-    const JDIMENSION rowsLeft = c.total_iMCU_rows - c.input_iMCU_row;
-    const double pixelsLeft = static_cast<double>(c.image_width) * c.image_height * rowsLeft / c.total_iMCU_rows;
-    return rowsLeft * 4 > c.total_iMCU_rows * 3 && pixelsLeft > kMinRowsLeftPixels;
-}
-
 void onProgress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -122,15 +103,6 @@ void onProgress(j_common_ptr cinfo) {
     if (d->input_scan_number > kMaxScans) {
         err->code = ImageIOErrorCode::Corrupt;
         std::snprintf(err->message, sizeof err->message, "more than %d progressive scans", kMaxScans);
-        std::longjmp(err->jump, 1);
-    }
-    if (scanDataEndedEarly(*d)) {
-        err->code = ImageIOErrorCode::Truncated;
-        std::snprintf(err->message, sizeof err->message,
-                      "the image data ends at row %u of the %u x %u image it declares: it is damaged or cut short",
-                      static_cast<unsigned>(std::min<std::uint64_t>(
-                          std::uint64_t{d->input_iMCU_row} * d->image_height / d->total_iMCU_rows, d->image_height)),
-                      static_cast<unsigned>(d->image_width), static_cast<unsigned>(d->image_height));
         std::longjmp(err->jump, 1);
     }
 }
@@ -216,6 +188,45 @@ bool readHeader(Decoder* d, const std::vector<std::uint8_t>* data, bool keepExif
     return true;
 }
 
+// The bytes of the scans' entropy-coded data: what follows each scan's header up to the next
+// marker, without the zero after each 0xFF byte of data and without restart markers, as far as
+// the end of the image. Segments (Exif, comments, tables) and whatever follows the end of the
+// image code no pixel, however many bytes they take.
+std::uint64_t scanBytes(const std::vector<std::uint8_t>& data) {
+    const std::uint8_t* p = data.data();
+    const std::size_t n = data.size();
+    const auto isRestart = [](std::uint8_t m) { return m >= JPEG_RST0 && m <= JPEG_RST0 + 7; };
+    std::uint64_t total = 0;
+    std::size_t at = 2;  // past the start of the image
+    while (at + 1 < n) {
+        if (p[at] != 0xFF || p[at + 1] == 0xFF) {  // bytes between segments, fill bytes
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = p[at + 1];
+        if (marker == JPEG_EOI) break;
+        if (marker == 0x00 || marker == 0x01 || isRestart(marker)) {  // no length follows these
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= n) break;
+        at += 2 + (std::size_t{p[at + 2]} << 8 | p[at + 3]);
+        if (marker != 0xDA) continue;  // a scan's header
+        while (at < n) {
+            const auto* ff = static_cast<const std::uint8_t*>(std::memchr(p + at, 0xFF, n - at));
+            const std::size_t next = ff ? static_cast<std::size_t>(ff - p) : n;
+            total += next - at;
+            at = next;
+            if (at + 1 >= n) break;
+            const std::uint8_t after = p[at + 1];
+            if (after != 0x00 && !isRestart(after)) break;  // the scan ends at this marker
+            total += after == 0x00 ? 1 : 0;                 // a 0xFF byte of data, its zero left out
+            at += 2;
+        }
+    }
+    return total;
+}
+
 bool isCMYK(const jpeg_decompress_struct& cinfo) {
     return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 }
@@ -249,24 +260,6 @@ bool readPixels(Decoder* d, std::uint8_t* pixels, std::uint32_t width, std::uint
         jpeg_read_scanlines(&c, &row, 1);
     }
     jpeg_finish_decompress(&c);
-    return true;
-}
-
-// Decodes the scans at the smallest scale a row at a time, into no picture, for the checks
-// made while they decode (scanDataEndedEarly, lost pixels); false with the reason.
-bool scansCoverImage(Decoder* d) {
-    if (setjmp(d->err.jump)) return false;
-    jpeg_decompress_struct& c = d->cinfo;
-    c.scale_num = 1;
-    c.scale_denom = 8;
-    c.dct_method = JDCT_IFAST;
-    c.do_fancy_upsampling = FALSE;
-    d->err.inScans = true;
-    jpeg_start_decompress(&c);
-    JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
-                                            c.output_width * static_cast<JDIMENSION>(c.output_components), 1);
-    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, row, 1);
-    jpeg_abort_decompress(&c);
     return true;
 }
 
@@ -355,8 +348,7 @@ bool finishCompress(JPEGRowCompressor* e) {
 
 }  // namespace
 
-bool jpegReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits& limits, ImageSource::ImageInfo* info,
-                  ImageIOError* error) {
+bool jpegReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo* info, ImageIOError* error) {
     Decoder d;
     if (!readHeader(&d, &data, true)) {
         if (error) *error = errorFrom(d.err);
@@ -367,21 +359,13 @@ bool jpegReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits
     info->bitsPerComponent = d.cinfo.data_precision;
     info->hasAlpha = false;
     info->colorModel = isCMYK(d.cinfo) ? "CMYK" : d.cinfo.jpeg_color_space == JCS_GRAYSCALE ? "Gray" : "RGB";
+    info->codedBytes = scanBytes(data);
     // Huffman coding spends at least one bit on each 8 x 8 block of the fullest component (its
     // DC difference), so a byte holds at most 8 blocks of 64 one-byte samples; progressive
     // files likewise in their first DC scan, and lossless ones spend a bit on each sample.
-    // Arithmetic coding has no such floor: its scans are checked as they decode instead
-    // (scanDataEndedEarly).
-    const std::uint64_t huffmanHeld = pixelsHeld(data.size(), 8 * 64, 8);
-    if (!d.cinfo.arith_code) {
-        info->pixelsHeld = huffmanHeld;
-    } else if (std::uint64_t{info->width} * info->height > huffmanHeld &&
-               checkDimensions(info->width, info->height, limits, "JPEG", nullptr) && !scansCoverImage(&d)) {
-        // Fewer bytes than even Huffman coding would need: the scans are read through before a
-        // pixel's memory is taken, so that a damaged header costs no more than its file.
-        if (error) *error = errorFrom(d.err);
-        return false;
-    }
+    // Arithmetic coding has no such floor: a flat stretch codes to nothing.
+    if (d.cinfo.arith_code) info->unvouchedCoding = "arithmetic-coded";
+    else info->pixelsHeld = pixelsHeld(info->codedBytes, 8 * 64, 8);
     info->exifOrientation = 1;
     for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {

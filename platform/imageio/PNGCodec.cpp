@@ -2,12 +2,14 @@
 // that may fail has its own setjmp frame holding no C++ objects; the libpng structures
 // belong to a state object of the caller that destroys them on either path.
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "platform/imageio/Codecs.h"
 #include "platform/imageio/ExifOrientation.h"
@@ -129,24 +131,55 @@ bool writeImage(State* s, const ImageBitmap* bitmap, bool opaque) {
     return true;
 }
 
-// The bytes of image data the file holds: its IDAT chunks, as far as the file reaches.
-std::uint64_t imageDataBytes(const std::vector<std::uint8_t>& data) {
-    std::uint64_t total = 0;
+// Hands each IDAT chunk's data to `visit`, as far as the file reaches, while it returns true.
+template <typename Visit>
+void eachImageDataPiece(const std::vector<std::uint8_t>& data, Visit visit) {
     for (std::size_t at = 8; at + 8 <= data.size();) {
         const std::uint64_t length =
             std::uint64_t{data[at]} << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
         const std::uint8_t* type = &data[at + 4];
         const std::uint64_t available = std::min<std::uint64_t>(length, data.size() - (at + 8));
-        if (std::memcmp(type, "IDAT", 4) == 0) total += available;
-        if (std::memcmp(type, "IEND", 4) == 0 || length > data.size() - (at + 8)) break;
+        if (std::memcmp(type, "IDAT", 4) == 0 && !visit(&data[at + 8], static_cast<std::size_t>(available))) return;
+        if (std::memcmp(type, "IEND", 4) == 0 || length > data.size() - (at + 8)) return;
         at += 8 + length + 4;
     }
-    return total;
+}
+
+// The bytes of image data that code pixels: the IDAT chunks' data as far as its zlib stream
+// runs. Where it ends (or breaks) is known only by inflating it, so it is inflated from the
+// start into a scratch buffer until `enough` bytes have gone in: those vouch for the size, and
+// all the chunks' bytes count; a stream that ends or breaks sooner counts as far as it went.
+// Zeros after a stream's end, in its last chunk or in chunks of their own, code nothing.
+std::uint64_t imageDataBytes(const std::vector<std::uint8_t>& data, std::uint64_t enough) {
+    std::uint64_t all = 0, consumed = 0;
+    z_stream z{};
+    bool inflating = inflateInit(&z) == Z_OK;
+    if (!inflating) enough = 0;  // no memory to look with: every byte counts, as it did
+    std::vector<std::uint8_t> scratch(inflating ? std::size_t{1} << 15 : 0);
+    eachImageDataPiece(data, [&](const std::uint8_t* piece, std::size_t size) {
+        all += size;
+        if (!inflating || consumed >= enough) return true;
+        z.next_in = const_cast<Bytef*>(piece);
+        z.avail_in = static_cast<uInt>(size);
+        while (z.avail_in > 0 && consumed + (size - z.avail_in) < enough) {
+            z.next_out = scratch.data();
+            z.avail_out = static_cast<uInt>(scratch.size());
+            if (inflate(&z, Z_NO_FLUSH) != Z_OK) {  // the stream's end, or a break
+                inflating = false;
+                break;
+            }
+        }
+        consumed += size - z.avail_in;
+        return inflating || consumed >= enough;
+    });
+    if (z.state) inflateEnd(&z);
+    return consumed >= enough ? all : consumed;
 }
 
 }  // namespace
 
-bool pngReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo* info, ImageIOError* error) {
+bool pngReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits& limits, ImageSource::ImageInfo* info,
+                 ImageIOError* error) {
     State s;
     if (!openReader(&s, data) || !readHeader(&s)) {
         if (error) *error = errorFrom(s);
@@ -158,10 +191,15 @@ bool pngReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo* 
     info->bitsPerComponent = png_get_bit_depth(s.png, s.info);
     info->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     info->colorModel = (colorType & PNG_COLOR_MASK_COLOR) ? "RGB" : "Gray";
-    // Deflate turns two bits (the shortest length and distance codes) into at most 258 bytes.
-    info->pixelsHeld =
-        pixelsHeld(imageDataBytes(data), 258 * 4,
-                   static_cast<double>(png_get_channels(s.png, s.info) * png_get_bit_depth(s.png, s.info)));
+    const double bitsPerPixel = static_cast<double>(png_get_channels(s.png, s.info) * png_get_bit_depth(s.png, s.info));
+    // Only a size within the limits is worth vouching for: any other is refused unread.
+    const std::uint64_t enough =
+        checkDimensions(info->width, info->height, limits, "PNG", nullptr)
+            ? static_cast<std::uint64_t>(
+                  std::ceil(static_cast<double>(info->width) * info->height * bitsPerPixel / (8 * kDeflateExpansion)))
+            : 0;
+    info->codedBytes = imageDataBytes(data, enough);
+    info->pixelsHeld = pixelsHeld(info->codedBytes, kDeflateExpansion, bitsPerPixel);
     info->exifOrientation = 1;
     png_uint_32 exifSize = 0;
     png_bytep exif = nullptr;

@@ -257,10 +257,27 @@ double expansionBound(std::uint16_t compression) {
     case COMPRESSION_PACKBITS: return 64;         // two bytes repeat one 128 times
     case COMPRESSION_LZW: return 4096.0 * 8 / 9;  // a code of 9 bits or more, a string of 4096 bytes or less
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 258 * 4;  // 258 bytes from two bits
-    case COMPRESSION_JPEG: return 8 * 64;      // a bit or more for each block of 64 samples
+    case COMPRESSION_DEFLATE: return kDeflateExpansion;
+    case COMPRESSION_JPEG: return 8 * 64;  // a bit or more for each block of 64 samples
     default: return 0;
     }
+}
+
+// The bytes of a strip or tile within the file: none when it is cut off by the end of the file
+// or its place cannot be read.
+std::uint64_t strileBytes(TIFF* tif, std::uint32_t strile, std::uint64_t fileSize) {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
+    const std::uint64_t size = TIFFGetStrileByteCountWithErr(tif, strile, &failed);
+    return failed || offset >= fileSize ? 0 : std::min(size, fileSize - offset);
+}
+
+// The bytes of all the current image's strips or tiles within the file.
+std::uint64_t imageCodedBytes(TIFF* tif, std::uint64_t fileSize) {
+    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < count; ++i) total += strileBytes(tif, i, fileSize);
+    return total;
 }
 
 // The pixels the current image's strips or tiles could hold: each holds no more than its
@@ -295,11 +312,7 @@ std::uint64_t imagePixelsHeld(TIFF* tif, std::uint64_t fileSize, std::uint32_t w
     for (unsigned plane = 0; plane < (separate ? spp : 1u); ++plane) {
         std::uint64_t sum = 0;
         for (std::uint64_t i = 0; i < perPlane && plane * perPlane + i < count; ++i) {
-            const auto strile = static_cast<std::uint32_t>(plane * perPlane + i);
-            int failed = 0;
-            const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
-            const std::uint64_t size = TIFFGetStrileByteCountWithErr(tif, strile, &failed);
-            const std::uint64_t bytes = failed || offset >= fileSize ? 0 : std::min(size, fileSize - offset);
+            const std::uint64_t bytes = strileBytes(tif, static_cast<std::uint32_t>(plane * perPlane + i), fileSize);
             const std::uint64_t x = i % across * pieceWidth, y = i / across * pieceHeight;
             const std::uint64_t pixels =
                 std::min<std::uint64_t>(pieceWidth, width - x) * std::min<std::uint64_t>(pieceHeight, height - y);
@@ -368,6 +381,7 @@ bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource
         info.colorModel = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? "Gray"
                           : photometric == PHOTOMETRIC_SEPARATED                                         ? "CMYK"
                                                                                                          : "RGB";
+        info.codedBytes = imageCodedBytes(f.tif, data.size());
         info.pixelsHeld = imagePixelsHeld(f.tif, data.size(), w, h, bits, spp, photometric);
         infos->push_back(info);
         if (infos->size() > kMaxDirectories) {

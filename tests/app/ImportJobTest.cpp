@@ -140,7 +140,9 @@ TEST_F(ImportJobTest, DuplicatesAndUnreadableFilesAreSkippedWithALineEach) {
 // command line it is refused.
 TEST_F(ImportJobTest, DamagedPhotosAndWhatIsNotAFileAreSkippedWithTheirReason) {
     photo(root / "in" / "good.jpg", 8);
-    const std::vector<imageio_test::DamagedImage> damaged = imageio_test::damagedImages();
+    std::vector<imageio_test::ImageCase> damaged;
+    for (const imageio_test::ImageCase& c : imageio_test::imageCases())
+        if (!c.sound()) damaged.push_back(c);
     for (std::size_t i = 0; i < damaged.size(); ++i)
         std::ofstream(root / "in" / ("damaged" + std::to_string(i) + damaged[i].extension), std::ios::binary)
             .write(reinterpret_cast<const char*>(damaged[i].data.data()),

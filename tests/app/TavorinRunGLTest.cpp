@@ -246,23 +246,54 @@ TEST_F(TavorinRun, PicturesOfExtremeShapesRenderOrAreRefusedAlikeByTheRenderAndT
     }
 }
 
-// A damaged photo is refused with its reason, whatever the output, and nothing is written:
-// no grey rows passed off as the photo.
+// A damaged photo is refused with its reason by the render (status 1, nothing written: no grey
+// rows passed off as the photo) and by import (skipped with the same reason), and a header
+// declaring more than its coded data can vouch for is refused before the picture's memory is
+// taken, however large the file is made. Sound photographs of the nearest shapes render and
+// are imported.
 TEST_F(TavorinRun, DamagedPhotosFailWithTheirReasonAndWriteNothing) {
-    for (const imageio_test::DamagedImage& damaged : imageio_test::damagedImages()) {
-        SCOPED_TRACE(damaged.name);
-        const std::string name = std::string("damaged") + damaged.extension;
+    // The program's libraries, its GL driver and a small photo's worth: a refused picture of
+    // 192 megapixels took 600 MB and more once its pixels were allocated.
+    constexpr long kRefusalPeakMegabytes = 300;
+    const fs::path library = folder / "library";
+    for (const imageio_test::ImageCase& c : imageio_test::imageCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("case") + c.extension;
         std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(damaged.data.data()),
-                   static_cast<std::streamsize>(damaged.data.size()));
+            .write(reinterpret_cast<const char*>(c.data.data()), static_cast<std::streamsize>(c.data.size()));
         const Outcome run = RunProgram(folder, "-q " + name + " out.jpg");
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(Occurrences(run.err, name), 1u) << run.err;
-        EXPECT_NE(run.err.find(damaged.says), std::string::npos) << run.err;
-        EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_FALSE(fs::exists(folder / "out.jpg"));
+        const Outcome import = shellrun::RunShell(
+            "cd '" + folder.string() + "' && TAVORIN_PHOTO_LIBRARY='" + library.string() +
+                "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + TAVORIN_EXECUTABLE "' import " + name,
+            folder / "stderr.txt");
+        if (c.sound()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            const auto result = platform::DecodeImageFile((folder / "out.jpg").string());
+            ASSERT_TRUE(result);
+            const auto source = platform::ImageSource::createWithData(c.data);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(result->bitmap.width, source->pixelWidth());
+            EXPECT_EQ(result->bitmap.height, source->pixelHeight());
+            EXPECT_EQ(import.status, 0) << import.err;
+            EXPECT_EQ(import.out, "1 photo imported\n") << import.err;
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(Occurrences(run.err, name), 1u) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            EXPECT_FALSE(fs::exists(folder / "out.jpg"));
+            EXPECT_LT(run.peakMegabytes, kRefusalPeakMegabytes);
+            EXPECT_EQ(import.status, 1);
+            EXPECT_EQ(import.out, "0 photos imported, 1 failed\n") << import.err;
+            const size_t skipped = import.err.find("skipped " + name + ": ");
+            EXPECT_NE(skipped, std::string::npos) << import.err;
+            EXPECT_NE(import.err.find(c.says, skipped), std::string::npos) << import.err;
+            EXPECT_LT(import.peakMegabytes, kRefusalPeakMegabytes);
+        }
         fs::remove(folder / name);
+        fs::remove(folder / "out.jpg");
     }
+    fs::remove_all(library);
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
     EXPECT_EQ(files, 1u);  // the good photo alone: no temporary file either

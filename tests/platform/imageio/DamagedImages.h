@@ -2,8 +2,11 @@
 // Damaged image files made from a real photograph, as disks, downloads and crafted files damage
 // them: scans cut short (with and without their end marker), bad Huffman data, PNG image data
 // cut short or failing its checksum, TIFF strips cut off by the end of the file or failing
-// their checksum, and headers declaring far more pixels than their files hold. Each comes with
-// the error the decoders must give.
+// their checksum, headers declaring far more pixels than their coded data holds (however much
+// padding, comment or trailing data the file carries), and a genuine arithmetic-coded picture
+// larger than such data may claim. Each comes with the error the decoders must give. Beside
+// them, sound photographs of the shapes nearest to those (mostly black, arithmetic coded),
+// which must decode.
 #include "ImageFixtures.h"
 
 #include <zlib.h>
@@ -114,6 +117,55 @@ inline Bytes jpegDeclaring(Bytes jpeg, std::uint16_t width, std::uint16_t height
     return jpeg;
 }
 
+// A plain picture with a 16 x 16 patch of noise in the corner of its last rows, arithmetic
+// coded: a genuine file of a few hundred bytes, whatever its size.
+inline Bytes plainArithmeticJPEG(std::uint32_t width, std::uint32_t height) {
+    Bytes plain(std::size_t{width} * 3);
+    for (std::size_t i = 0; i < plain.size(); i += 3) plain[i] = 90, plain[i + 1] = 120, plain[i + 2] = 150;
+    Bytes patched = plain;
+    std::uint32_t noise = 1;
+    const auto row = [&](std::uint32_t y) -> const std::uint8_t* {
+        if (y + 16 < height) return plain.data();
+        for (std::size_t i = std::size_t{width - 16} * 3; i < patched.size(); ++i)
+            patched[i] = static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
+        return patched.data();
+    };
+    return writeJPEG(width, height, JCS_RGB, 3, row, 75, false, true);
+}
+
+// The photograph enlarged across the top fifth of a picture of width x height, black below it
+// (a letterboxed or night picture), coded as asked.
+inline Bytes blackBelowTopFifth(const ImageBitmap& photo, std::uint32_t width, std::uint32_t height, bool progressive,
+                                bool arithmetic) {
+    Bytes samples(std::size_t{width} * 4);
+    const std::uint32_t top = height / 5;
+    const auto row = [&](std::uint32_t y) -> const std::uint8_t* {
+        if (y == top) std::fill(samples.begin(), samples.end(), 0);
+        for (std::uint32_t x = 0; y < top && x < width; ++x)
+            std::memcpy(&samples[std::size_t{x} * 4], photo.pixel(x * photo.width / width, y * photo.height / top), 4);
+        return samples.data();
+    };
+    return writeJPEG(width, height, JCS_EXT_RGBX, 4, row, 90, progressive, arithmetic);
+}
+
+inline Bytes withZerosAfterEnd(Bytes b, std::size_t count) {
+    b.resize(b.size() + count);
+    return b;
+}
+
+// Comment segments of `count` bytes in all between the start of the image and its header.
+inline Bytes withCommentsBeforeScan(const Bytes& jpeg, std::size_t count) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    while (count > 0) {
+        const std::size_t length = std::min<std::size_t>(count, 65000);
+        out.insert(out.end(), {0xFF, 0xFE, std::uint8_t((length + 2) >> 8), std::uint8_t(length + 2)});
+        out.resize(out.size() + length, 'x');
+        count -= length;
+    }
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
 // ---- PNG ----------------------------------------------------------------------------------
 
 inline Bytes pngChunk(const char* type, const Bytes& data) {
@@ -158,6 +210,23 @@ inline Bytes pngDeclaring(Bytes png, std::uint32_t width, std::uint32_t height) 
     putBE32(&png[20], height);
     putBE32(&png[29], crc32(&png[12], 17));
     return png;
+}
+
+// The signature, the header and the end chunk alone.
+inline Bytes pngWithoutImageData(const Bytes& png) {
+    Bytes out = pngParts(png).first;
+    const Bytes end = pngChunk("IEND", {});
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+// An image data chunk of `count` zeros before the end chunk.
+inline Bytes pngWithZeroImageData(const Bytes& png, std::size_t count) {
+    Bytes out(png.begin(), png.end() - 12);
+    const Bytes zeros = pngChunk("IDAT", Bytes(count, 0));
+    out.insert(out.end(), zeros.begin(), zeros.end());
+    out.insert(out.end(), png.end() - 12, png.end());
+    return out;
 }
 
 // ---- TIFF ---------------------------------------------------------------------------------
@@ -286,24 +355,22 @@ inline int makeNonFiles(const std::filesystem::path& folder, const std::string& 
 
 // ---- The table ------------------------------------------------------------------------------
 
-struct DamagedImage {
+struct ImageCase {
     std::string name;
     Bytes data;
     const char* extension;
-    ImageIOErrorCode code;
-    const char* says;  // a part of the message
-    // Refused by the source itself, before any pixel memory is taken, though the header is
-    // within every limit (arithmetic-coded scans read through at once).
-    bool refusedAtOpen = false;
+    ImageIOErrorCode code;  // None: a sound photograph, decoded in full
+    const char* says;       // a part of the message
+    bool sound() const { return code == ImageIOErrorCode::None; }
 };
 
-inline std::vector<DamagedImage> damagedImages() {
+inline std::vector<ImageCase> makeImageCases() {
     const ImageBitmap photo = samplePhotograph();
     Bytes baseline;
     platform::EncodeImage(photo, platform::ImageFileType::JPEG, {}, &baseline);
     const Bytes progressive = progressiveJPEG(photo);
     const Bytes arithmetic = arithmeticJPEG(photo, 75, false), arithmeticProgressive = arithmeticJPEG(photo, 75, true);
-    // Bytes enough for the 12 megapixels had it been Huffman coded: read only as it decodes.
+    // Bytes enough for the 12 megapixels had it been Huffman coded.
     const Bytes arithmeticFine = arithmeticJPEG(photo, 98, false);
     Bytes png;
     platform::EncodeImage(photo, platform::ImageFileType::PNG, {}, &png);
@@ -311,10 +378,14 @@ inline std::vector<DamagedImage> damagedImages() {
     const Bytes lzw = directoryFirst(tiffOf(photo, COMPRESSION_LZW));
     // 225 megapixels of one bit each: a valid file of 28 KB.
     const Bytes blank = writePNG(15000, 15000, PNG_COLOR_TYPE_GRAY, 1, Bytes(std::size_t{15000} * 1875, 0));
+    // Files as large as 192 megapixels of Huffman-coded scans or deflated RGB would take,
+    // but in bytes that code nothing.
+    const std::size_t jpegPadding = 376 * 1024, pngPadding = 560 * 1024;
+    const Bytes claimingJPEG = jpegDeclaring(baseline, 16000, 12000), claimingPNG = pngDeclaring(png, 16000, 12000);
 
     const auto Truncated = ImageIOErrorCode::Truncated, Corrupt = ImageIOErrorCode::Corrupt,
-               TooLarge = ImageIOErrorCode::TooLarge;
-    return {
+               TooLarge = ImageIOErrorCode::TooLarge, Sound = ImageIOErrorCode::None;
+    std::vector<ImageCase> cases = {
         {"baseline JPEG cut at 30%", cutAt(baseline, 0.3), ".jpg", Truncated, "the data ends before the image does"},
         {"baseline JPEG cut at 60% with its end marker", withEndMarker(cutAt(baseline, 0.6)), ".jpg", Truncated,
          "premature end of data segment"},
@@ -322,23 +393,35 @@ inline std::vector<DamagedImage> damagedImages() {
          "the data ends before the image does"},
         {"progressive JPEG cut at 95% with its end marker", withEndMarker(cutAt(progressive, 0.95)), ".jpg", Truncated,
          "premature end of data segment"},
+        {"arithmetic JPEG cut at 60%", cutAt(arithmetic, 0.6), ".jpg", Truncated,
+         "the data ends before the image does"},
         {"baseline JPEG with bad Huffman data", badHuffmanData(baseline), ".jpg", Corrupt, "bad Huffman code"},
         {"progressive JPEG with bad Huffman data", badHuffmanData(progressive), ".jpg", Corrupt, "bad Huffman code"},
         {"JPEG declaring 14000 x 14000", jpegDeclaring(baseline, 14000, 14000), ".jpg", Truncated, "too small to hold"},
         {"JPEG declaring 16000 x 16000", jpegDeclaring(baseline, 16000, 16000), ".jpg", TooLarge, "256 megapixels"},
         {"progressive JPEG declaring 16000 x 12000", jpegDeclaring(progressive, 16000, 12000), ".jpg", Truncated,
          "too small to hold"},
-        {"arithmetic JPEG declaring 16000 x 12000", jpegDeclaring(arithmetic, 16000, 12000), ".jpg", Truncated,
-         "the image data ends at row 16 of the 16000 x 12000 image", true},
+        {"JPEG declaring 16000 x 12000 with zeros after its end", withZerosAfterEnd(claimingJPEG, jpegPadding), ".jpg",
+         Truncated, "too small to hold the 16000 x 12000 image it declares (192 megapixels in"},
+        {"JPEG declaring 16000 x 12000 with comments before its scan",
+         withCommentsBeforeScan(claimingJPEG, jpegPadding), ".jpg", Truncated,
+         "too small to hold the 16000 x 12000 image it declares (192 megapixels in"},
+        {"arithmetic JPEG of 16000 x 12000 in a few hundred bytes", plainArithmeticJPEG(16000, 12000), ".jpg", TooLarge,
+         "declares 192 megapixels in"},
+        {"arithmetic JPEG declaring 16000 x 12000", jpegDeclaring(arithmetic, 16000, 12000), ".jpg", TooLarge,
+         "arithmetic-coded data, which cannot vouch for its size: at most 64 megapixels"},
         {"progressive arithmetic JPEG declaring 16000 x 12000", jpegDeclaring(arithmeticProgressive, 16000, 12000),
-         ".jpg", Truncated, "the image data ends at row 16 of the 16000 x 12000 image", true},
-        {"arithmetic JPEG declaring 4000 x 3000", jpegDeclaring(arithmeticFine, 4000, 3000), ".jpg", Truncated,
-         "of the 4000 x 3000 image it declares"},
+         ".jpg", TooLarge, "declares 192 megapixels in"},
         {"PNG cut in its image data", cutAt(png, 0.5), ".png", Truncated, "the data ends before the image does"},
         {"PNG whose image data is cut short", pngImageDataCutShort(png), ".png", Truncated, "image data is cut short"},
         {"PNG whose image data fails its checksum", pngImageDataChecksumWrong(png), ".png", Corrupt,
          "image data is damaged"},
         {"PNG declaring 14000 x 14000", pngDeclaring(png, 14000, 14000), ".png", Truncated, "too small to hold"},
+        {"PNG declaring 16000 x 12000 with zeros after its image data", pngWithZeroImageData(claimingPNG, pngPadding),
+         ".png", Truncated, "too small to hold the 16000 x 12000 image it declares (192 megapixels in"},
+        {"PNG declaring 16000 x 12000 whose image data is zeros",
+         pngWithZeroImageData(pngWithoutImageData(claimingPNG), pngPadding), ".png", Truncated,
+         "too small to hold the 16000 x 12000 image it declares (192 megapixels in"},
         {"blank PNG of 15000 x 15000", blank, ".png", TooLarge, "225 megapixels"},
         {"TIFF cut in its strips", cutAt(uncompressed, 0.6), ".tiff", Truncated, "too small to hold"},
         {"LZW TIFF cut in its strips", cutAt(lzw, 0.6), ".tiff", Truncated, "too small to hold"},
@@ -351,7 +434,30 @@ inline std::vector<DamagedImage> damagedImages() {
          "image data is damaged"},
         {"TIFF declaring 14000 x 14000", directoryFirst(tiffOf(photo, COMPRESSION_LZW), 14000, 14000), ".tiff",
          Truncated, "too small to hold"},
+        // Within the budget of arithmetic-coded files, a header enlarged over a smaller
+        // picture's data reads as the picture it declares: nothing tells it from the
+        // photographs below.
+        {"arithmetic JPEG declaring 4000 x 3000", jpegDeclaring(arithmeticFine, 4000, 3000), ".jpg", Sound, ""},
     };
+    // Arithmetic coding writes next to nothing for black: these photographs' data ends with four
+    // fifths of the picture to come. Their Huffman and progressive twins beside them.
+    const struct {
+        const char* coding;
+        bool progressive, arithmetic;
+    } codings[] = {{"arithmetic", false, true}, {"Huffman", false, false}, {"progressive", true, false}};
+    for (const auto& coding : codings)
+        for (const auto& [width, height] : {std::pair{4000u, 3000u}, std::pair{5120u, 3200u}})
+            cases.push_back({std::string(coding.coding) + " photograph of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + ", black below its top fifth",
+                             blackBelowTopFifth(photo, width, height, coding.progressive, coding.arithmetic), ".jpg",
+                             Sound, ""});
+    return cases;
+}
+
+// Made once a process: the largest takes a second or so to code.
+inline const std::vector<ImageCase>& imageCases() {
+    static const std::vector<ImageCase> cases = makeImageCases();
+    return cases;
 }
 
 }  // namespace imageio_test

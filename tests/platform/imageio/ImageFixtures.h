@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,9 +162,11 @@ inline Bytes writeTIFF(const std::filesystem::path& path, std::uint32_t w, std::
 }
 
 // A JPEG of the given input colour space (grey, RGB or CMYK with the Adobe marker), sequential
-// or progressive, Huffman or arithmetic coded.
-inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, int components, const Bytes& samples,
-                       int quality = 100, bool progressive = false, bool arithmetic = false) {
+// or progressive, Huffman or arithmetic coded, its rows of samples asked for top first (so a
+// picture far larger than memory may be written a row at a time).
+inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, int components,
+                       const std::function<const std::uint8_t*(std::uint32_t y)>& row, int quality = 100,
+                       bool progressive = false, bool arithmetic = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -181,14 +184,21 @@ inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, in
     c.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < h) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + std::size_t{c.next_scanline} * w * components);
-        jpeg_write_scanlines(&c, &row, 1);
+        JSAMPROW samples = const_cast<JSAMPROW>(row(c.next_scanline));
+        jpeg_write_scanlines(&c, &samples, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, int components, const Bytes& samples,
+                       int quality = 100, bool progressive = false, bool arithmetic = false) {
+    return writeJPEG(
+        w, h, space, components,
+        [&](std::uint32_t y) { return samples.data() + std::size_t{y} * w * static_cast<std::size_t>(components); },
+        quality, progressive, arithmetic);
 }
 
 inline std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {

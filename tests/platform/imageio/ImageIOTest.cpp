@@ -315,18 +315,28 @@ TEST(ImageIOErrors, WhatIsNotAFileIsRefusedAtOnce) {
 
 // Damaged image data never passes as a picture: each lost scan, bad code, short strip and
 // failed checksum fails the decode with its reason, in full and reduced; a header declaring
-// more pixels than its file can hold, or more than are ever read, is refused by the source
-// itself, before any pixel memory is taken.
+// more pixels than its coded data can hold (whatever else the file carries), more than are
+// ever read, or more than arithmetic-coded data may claim, is refused by the source itself,
+// before any pixel memory is taken. Sound photographs of the nearest shapes decode in full.
 TEST(ImageIOErrors, DamagedImageDataIsRefusedWithItsReason) {
-    for (const DamagedImage& damaged : damagedImages()) {
-        SCOPED_TRACE(damaged.name);
-        const ImageIOError error = decodeError(damaged.data);
-        EXPECT_EQ(error.code, damaged.code) << error.message;
-        EXPECT_NE(error.message.find(damaged.says), std::string::npos) << error.message;
-        auto source = ImageSource::createWithData(damaged.data);
+    for (const ImageCase& c : imageCases()) {
+        SCOPED_TRACE(c.name);
+        ImageIOError error;
+        auto source = ImageSource::createWithData(c.data, &error);
+        if (c.sound()) {
+            ASSERT_TRUE(source) << error.message;
+            const auto bitmap = source->createImageAtIndex(0, ImagePixelFormat::RGBA, &error);
+            ASSERT_TRUE(bitmap) << error.message;
+            EXPECT_EQ(bitmap->width, source->pixelWidth());
+            EXPECT_EQ(bitmap->height, source->pixelHeight());
+            continue;
+        }
         const bool declaresTooMuch =
             error.code == ImageIOErrorCode::TooLarge || error.message.find("too small to hold") != std::string::npos;
-        EXPECT_EQ(source == nullptr, declaresTooMuch || damaged.refusedAtOpen);
+        EXPECT_EQ(source == nullptr, declaresTooMuch) << error.message;
+        error = decodeError(c.data);
+        EXPECT_EQ(error.code, c.code) << error.message;
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
         if (source) {
             EXPECT_FALSE(source->createThumbnailAtIndex(0, 60));
         }
@@ -354,9 +364,9 @@ TEST(ImageIODecode, HarmlessOdditiesStillDecode) {
 }
 
 // Arithmetic coding ends a scan's data early wherever the picture turns plain, so its files are
-// judged by where their scans' data ends, never by their bytes: real photographs re-encoded at
-// the lowest quality (whose flat stretches code to nothing), sequential and progressive, colour
-// and grey, and a smooth sky enlarged, all decode.
+// never judged by their bytes: real photographs re-encoded at the lowest quality (whose flat
+// stretches code to nothing), sequential and progressive, colour and grey, and a smooth sky
+// enlarged, all decode.
 TEST(ImageIODecode, ArithmeticCodedPhotographsDecodeAtEveryQuality) {
     struct Photo {
         const char* path;
