@@ -9,6 +9,7 @@
 #include "model/DeviceUtility.h"
 #include "platform/avfoundation/CaptureRig.h"
 #include "platform/foundation/HeapReuse.h"
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/opengles/EAGLContext.h"
 #include "platform/uikit/UIApplicationMain.h"
 #include "platform/uikit/UIScreen.h"
@@ -18,10 +19,14 @@ namespace ApplicationMode {
 void PrintUsage(std::ostream& out) {
     out << "The application (no photo and no render option):\n"
            "  tavorin [--device phone|pad] [--no-force-touch] [--camera SOURCE] [--shortcut TYPE]\n"
-           "          [--headless --script FILE [--screenshots DIR]]\n"
+           "          [--headless --script FILE [--screenshots DIR] [--settle-limit SECONDS]]\n"
            "  SOURCE: simulated, v4l2[:/dev/videoN], lavfi:GRAPH or none (default: the first webcam,\n"
            "  else the simulated camera). A script has one command a line: tap X Y, drag X0 Y0 X1 Y1 S,\n"
-           "  key NAME, wait S, shot NAME.png.\n"
+           "  key NAME, wait S, shot NAME.png. Each step first waits for the work the last ones\n"
+           "  started (a photo loading, a save) up to the settle limit, "
+        << NSRunLoop::kDefaultSettleLimit
+        << " s unless given;\n"
+           "  work still under way then ends the script with status 2, named.\n"
            "  tavorin --sample [render options]   renders the sample photograph\n";
 }
 
@@ -54,6 +59,7 @@ int Run(const Options& options, std::ostream& err) {
     run.headless = options.headless;
     run.script = options.script;
     run.screenshots = options.screenshots;
+    if (options.settleLimit) run.settleLimit = *options.settleLimit;
     run.shortcut = options.shortcut;
     run.title = "Tavorin";
     return UIApplicationMain(run, std::make_unique<AmbrelAppDelegate>(), err);

@@ -9,6 +9,8 @@
 //   --shortcut TYPE           a home-screen shortcut handed to the application once launched
 //   --headless --script FILE --screenshots DIR
 //                             no window: the script's input on the manual clock
+//   --settle-limit SECONDS    headless: how long a script's step waits for the work under way
+//                             (a photo loading, a save) before the script fails
 //
 // `--sample` renders the sample photograph (the render job without a photo).
 //
@@ -32,6 +34,7 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string screenshots;
+    std::optional<double> settleLimit;  // unset: the run loop's own
 };
 
 // The arguments for the render job (`--sample` taken out), when they are not the application's.

@@ -16,6 +16,7 @@ void AVCaptureDataOutput::deliver(const CMSampleBufferRef& buffer) {
         return;
     }
     // Another queue: the delegate must outlive its registration, as on the platform.
+    DispatchContinuousSource frames;
     dispatch_async(queue_, [this, buffer, delegate = delegate_] {
         delegate->captureOutputDidOutputSampleBuffer(*this, buffer, *connection_);
     });

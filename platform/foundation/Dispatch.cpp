@@ -9,6 +9,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/NSRunLoop.h"
@@ -66,6 +67,34 @@ private:
     unsigned maxThreads_;
 };
 
+// Whether the block running on this thread (or the code around a `DispatchContinuousSource`)
+// belongs to a continuous source.
+thread_local bool tContinuous = false;
+
+// This thread's blocks counted as a continuous source's or not, while it lives.
+class ContinuousContext {
+public:
+    explicit ContinuousContext(bool continuous) : outer_(std::exchange(tContinuous, continuous)) {}
+    ~ContinuousContext() { tContinuous = outer_; }
+    ContinuousContext(const ContinuousContext&) = delete;
+    ContinuousContext& operator=(const ContinuousContext&) = delete;
+
+private:
+    bool outer_;
+};
+
+// The block as submitted from this thread: a continuous source's runs as one too; any other
+// is work in flight under the queue's label until the returned block has run and is destroyed
+// (its captures with it).
+dispatch_block_t submitted(const std::string& label, dispatch_block_t block) {
+    std::shared_ptr<NSRunLoopWork> work;
+    if (!tContinuous) work = std::make_shared<NSRunLoopWork>(label);
+    return [block = std::move(block), work = std::move(work)] {
+        ContinuousContext context(work == nullptr);
+        block();
+    };
+}
+
 NSTimeInterval secondsOf(dispatch_time_t t) { return static_cast<double>(t - 1) / NSEC_PER_SEC; }
 
 // Times are kept one above the clock's nanoseconds so that 0 stays free for DISPATCH_TIME_NOW.
@@ -90,19 +119,22 @@ public:
     DispatchQueue(Kind kind, std::string label, int level) : kind(kind), label(std::move(label)), level(level) {}
 
     void async(dispatch_block_t block) {
-        switch (kind) {
-        case Kind::Main: NSRunLoop::mainRunLoop().performBlock(std::move(block)); return;
-        case Kind::Global:
-        case Kind::Concurrent: WorkerPool::shared().submit(level, std::move(block)); return;
-        case Kind::Serial: {
+        if (kind == Kind::Main) {
+            NSRunLoop::mainRunLoop().performBlock(std::move(block));
+            return;
+        }
+        block = submitted(label, std::move(block));
+        if (kind != Kind::Serial) {
+            WorkerPool::shared().submit(level, std::move(block));
+            return;
+        }
+        {
             std::lock_guard lock(mutex_);
             pending_.push_back(std::move(block));
             if (draining_) return;
             draining_ = true;
         }
-            WorkerPool::shared().submit(level, [self = shared_from_this()] { self->drain(); });
-            return;
-        }
+        WorkerPool::shared().submit(level, [self = shared_from_this()] { self->drain(); });
     }
 
     const Kind kind;
@@ -147,6 +179,10 @@ public:
     long value = 0;
     long waiters = 0;
 };
+
+DispatchContinuousSource::DispatchContinuousSource() : outer_(std::exchange(tContinuous, true)) {}
+
+DispatchContinuousSource::~DispatchContinuousSource() { tContinuous = outer_; }
 
 dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta) {
     if (when == DISPATCH_TIME_FOREVER) return DISPATCH_TIME_FOREVER;
@@ -202,9 +238,11 @@ void dispatch_sync(const dispatch_queue_t& queue, dispatch_block_t block) {
 void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatch_block_t block) {
     if (!queue || !block || when == DISPATCH_TIME_FOREVER) return;
     NSTimeInterval date = when == DISPATCH_TIME_NOW ? NSRunLoop::mainRunLoop().now() : secondsOf(when);
-    NSRunLoop::mainRunLoop().performAtDate(date, [queue, block = std::move(block)]() mutable {
-        if (queue->kind == DispatchQueue::Kind::Main) block();  // already on the main run loop: run in this pass
-        else queue->async(std::move(block));
+    // Submitted when due, as from where it was asked (a continuous source's stays one).
+    NSRunLoop::mainRunLoop().performAtDate(date, [queue, block = std::move(block), continuous = tContinuous]() mutable {
+        if (queue->kind == DispatchQueue::Kind::Main) return block();  // already on the main run loop: run in this pass
+        ContinuousContext context(continuous);
+        queue->async(std::move(block));
     });
 }
 

@@ -7,6 +7,14 @@
 // clock in tests: a timed dispatch is kept by the main run loop and handed to its queue when
 // due (so it needs the main loop to turn, which it always does in the program). Waits with a
 // time-out (groups, semaphores) measure the time-out in real time.
+//
+// Every block handed to a queue other than the main queue is work in flight for a manual
+// clock (NSRunLoop.h), named by the queue's label, from its submission (a timed one's: from
+// when it falls due) until it has run and is gone, so that the clock waits for it. Whatever a
+// continuous source submits is not: blocks submitted on a thread while a
+// `DispatchContinuousSource` lives there, and everything those blocks submit in turn, because
+// a source that never ends (a live camera's frames on their output's queue) would keep a
+// manual clock from ever moving.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +41,18 @@ using dispatch_group_t = std::shared_ptr<DispatchGroup>;
 using dispatch_semaphore_t = std::shared_ptr<DispatchSemaphore>;
 
 enum class DispatchQueueAttr { Serial, Concurrent };
+
+// While it lives, the blocks this thread submits belong to a continuous source (see the top).
+class DispatchContinuousSource {
+public:
+    DispatchContinuousSource();
+    ~DispatchContinuousSource();
+    DispatchContinuousSource(const DispatchContinuousSource&) = delete;
+    DispatchContinuousSource& operator=(const DispatchContinuousSource&) = delete;
+
+private:
+    bool outer_;
+};
 
 // `delta` nanoseconds after `when` (DISPATCH_TIME_NOW: the clock's present).
 dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta);

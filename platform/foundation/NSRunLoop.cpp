@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -27,6 +28,22 @@ SteadyClock::time_point realTimePoint(NSTimeInterval t) {
 }  // namespace
 
 bool NSThread::isMainThread() { return std::this_thread::get_id() == gMainThread; }
+
+// ---- NSRunLoopWork ------------------------------------------------------------------------
+
+NSRunLoopWork::NSRunLoopWork(std::string name) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    std::lock_guard lock(loop.mutex_);
+    id_ = loop.nextWork_++;
+    loop.work_.emplace(id_, std::move(name));
+}
+
+NSRunLoopWork::~NSRunLoopWork() {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    std::lock_guard lock(loop.mutex_);
+    loop.work_.erase(id_);
+    loop.wake_.notify_all();
+}
 
 // ---- NSTimer ------------------------------------------------------------------------------
 
@@ -132,6 +149,16 @@ void NSRunLoop::useRealClock() {
 bool NSRunLoop::hasManualClock() const {
     std::lock_guard lock(mutex_);
     return manual_;
+}
+
+void NSRunLoop::setSettleLimit(NSTimeInterval seconds) {
+    std::lock_guard lock(mutex_);
+    settleLimit_ = std::max(seconds, 0.0);
+}
+
+NSTimeInterval NSRunLoop::settleLimit() const {
+    std::lock_guard lock(mutex_);
+    return settleLimit_;
 }
 
 NSRunLoopMode NSRunLoop::currentMode() const {
@@ -324,6 +351,42 @@ void NSRunLoop::runUntilIdle(const NSRunLoopMode& mode) {
     while (runOnce(mode)) {}
 }
 
+std::string NSRunLoop::workInFlightLocked() const {
+    std::map<std::string, int> counts;
+    for (const auto& [id, name] : work_) ++counts[name];
+    std::string out;
+    for (const auto& [name, count] : counts) {
+        if (!out.empty()) out += ", ";
+        out += name;
+        if (count > 1) out += " (" + std::to_string(count) + ")";
+    }
+    return out;
+}
+
+void NSRunLoop::settle(const NSRunLoopMode& mode) {
+    const NSTimeInterval limit = settleLimit();
+    const SteadyClock::time_point giveUp =
+        SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(limit));
+    for (;;) {
+        runUntilIdle(mode);
+        std::unique_lock lock(mutex_);
+        if (!manual_) return;
+        if (work_.empty()) {
+            if (tasks_.empty()) return;
+            continue;  // the last work's answer: run it before the clock moves
+        }
+        // Tasks may keep coming (a live camera's frames): the limit holds whatever arrives.
+        const std::uint64_t changes = changes_;
+        if (SteadyClock::now() >= giveUp ||
+            !wake_.wait_until(lock, giveUp, [&] { return work_.empty() || !tasks_.empty() || changes_ != changes; })) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", limit);
+            throw NSRunLoopSettleTimeout("still waiting after " + std::string(seconds) +
+                                         " s for work under way: " + workInFlightLocked());
+        }
+    }
+}
+
 void NSRunLoop::advance(NSTimeInterval seconds, const NSRunLoopMode& mode) {
     advanceTo(now() + std::max(seconds, 0.0), mode);
 }
@@ -333,7 +396,7 @@ void NSRunLoop::advanceTo(NSTimeInterval date, const NSRunLoopMode& mode) {
         runUntilDate(date, mode);
         return;
     }
-    runUntilIdle(mode);
+    settle(mode);
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -341,13 +404,13 @@ void NSRunLoop::advanceTo(NSTimeInterval date, const NSRunLoopMode& mode) {
             if (!nextDueLocked(mode, &next) || next > date) break;
             manualNow_ = std::max(manualNow_, next);
         }
-        runUntilIdle(mode);
+        settle(mode);
     }
     {
         std::lock_guard lock(mutex_);
         manualNow_ = std::max(manualNow_, date);
     }
-    runUntilIdle(mode);
+    settle(mode);
 }
 
 void NSRunLoop::runUntilDate(NSTimeInterval date, const NSRunLoopMode& mode) {

@@ -8,6 +8,21 @@
 // scheduling), with the main queue drained before and after each, so a test of animations,
 // throttles and delays is exact and instant.
 //
+// A manual clock also waits for the program's own work on other threads, so that what a tap
+// started (a photo decoded for editing, a save, a thumbnail) has landed before time moves on,
+// however busy the machine. Every move of the clock (`advance`, `advanceTo`, `runUntilDate`:
+// a script's `wait` and each of its steps, the tests' harnesses) first settles: it serves the
+// main queue and the timers due now (a worker may `dispatch_sync` to the main queue or wait for
+// its answer) until no work is in flight, runs until idle, and only then moves to the next due
+// timer, settling again, until the date. Work in flight is any `NSRunLoopWork` alive: each
+// block handed to a queue other than the main queue is one until it has run (Dispatch.h), and
+// a thread of its own that will post its result to the main queue holds one from its start to
+// its end. What a continuous source submits (a live camera's frames) is not work in flight
+// (see `DispatchContinuousSource`), nor is a timed dispatch until it falls due: a worker must
+// never wait for the clock to move. Waiting longer than `settleLimit` real
+// seconds throws `NSRunLoopSettleTimeout`, naming what was still in flight. The real clock
+// never waits for work.
+//
 // Posting to the main queue and scheduling from other threads is safe; everything else (the
 // timers' blocks, observers, running the loop) belongs to the main thread.
 #include <any>
@@ -15,8 +30,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +45,26 @@ inline const NSRunLoopMode NSDefaultRunLoopMode = "kCFRunLoopDefaultMode";
 inline const NSRunLoopMode NSRunLoopCommonModes = "kCFRunLoopCommonModes";
 
 class NSRunLoop;
+
+// One piece of work in flight on the main run loop's manual clock (see the top), from its
+// making until it is destroyed, on any thread; the name says what it is when the wait for it
+// gives up.
+class NSRunLoopWork {
+public:
+    explicit NSRunLoopWork(std::string name);
+    ~NSRunLoopWork();
+    NSRunLoopWork(const NSRunLoopWork&) = delete;
+    NSRunLoopWork& operator=(const NSRunLoopWork&) = delete;
+
+private:
+    std::uint64_t id_;
+};
+
+// A manual clock's move that waited `settleLimit` for work in flight; `what()` names it.
+class NSRunLoopSettleTimeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class NSThread {
 public:
@@ -101,6 +138,10 @@ public:
     void useManualClock(NSTimeInterval start = 0);
     void useRealClock();
     bool hasManualClock() const;
+    // How long (real seconds) a manual clock's move waits for work in flight before it throws.
+    static constexpr NSTimeInterval kDefaultSettleLimit = 120;
+    void setSettleLimit(NSTimeInterval seconds);
+    NSTimeInterval settleLimit() const;
 
     // ---- Running -----------------------------------------------------------------------
     // One pass: the tasks posted so far, then the timers due now, then the observers. Never
@@ -111,6 +152,9 @@ public:
     // Manual clock: moves time forward, firing what falls due on the way (see the top).
     void advance(NSTimeInterval seconds, const NSRunLoopMode& mode = NSDefaultRunLoopMode);
     void advanceTo(NSTimeInterval date, const NSRunLoopMode& mode = NSDefaultRunLoopMode);
+    // Manual clock: serves the main queue until no work is in flight, then runs until idle
+    // (see the top); the clock stays. Throws `NSRunLoopSettleTimeout` past the limit.
+    void settle(const NSRunLoopMode& mode = NSDefaultRunLoopMode);
     // Runs until the date (waiting for work with a real clock, advancing a manual one) or
     // until `stop`.
     void runUntilDate(NSTimeInterval date, const NSRunLoopMode& mode = NSDefaultRunLoopMode);
@@ -152,6 +196,9 @@ public:
 private:
     NSRunLoop();
     friend class NSTimer;
+    friend class NSRunLoopWork;
+    // The names of the work in flight, each with its count ("a, b (2)"); lock held.
+    std::string workInFlightLocked() const;
     bool modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) const;  // lock held
     void scheduleLocked(const std::shared_ptr<NSTimer>& timer);               // lock held
     void removeLocked(NSTimer& timer);                                        // lock held
@@ -171,6 +218,10 @@ private:
     std::vector<std::shared_ptr<NSTimer>> timers_;
     std::uint64_t nextOrder_ = 0;
     std::uint64_t changes_ = 0;  // bumped when a timer is scheduled or moved (wakes a waiting loop)
+
+    std::map<std::uint64_t, std::string> work_;  // work in flight by id
+    std::uint64_t nextWork_ = 1;
+    NSTimeInterval settleLimit_ = kDefaultSettleLimit;
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserverId_ = 1;
 };

@@ -28,7 +28,10 @@ void UIApplicationPerformShortcut(const std::string& type) {
 int UIApplicationMain(const UIApplicationRunOptions& options, std::unique_ptr<UIApplicationDelegate> delegate,
                       std::ostream& err) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
-    if (options.headless) loop.useManualClock(0);
+    if (options.headless) {
+        loop.useManualClock(0);
+        loop.setSettleLimit(options.settleLimit);
+    }
     if (!UIApplicationLaunch(*delegate)) {
         err << "the application did not launch\n";
         return UIApplicationExitFailure;
@@ -46,8 +49,9 @@ int UIApplicationMain(const UIApplicationRunOptions& options, std::unique_ptr<UI
     if (options.headless) {
         loop.runUntilIdle();
         UIScriptRunner runner(driver, options.screenshots.empty() ? "." : options.screenshots);
-        // Frame by frame, each giving work on other threads (access answers, library writes,
-        // thumbnails) a moment to hand its result to the main queue.
+        // Frame by frame, each giving what runs in real time (a webcam's or a filter graph's
+        // frames, a program a photo was handed to) a moment; the clock itself waits for the
+        // work the program started (library writes, thumbnails, access answers).
         runner.setWait([&driver, &loop](NSTimeInterval seconds) {
             constexpr NSTimeInterval kFrame = 1.0 / 60;
             for (NSTimeInterval left = seconds; left > 1e-9; left -= kFrame) {

@@ -2,25 +2,30 @@
 // Runs an application: its delegate launches it (making and showing its key window), it
 // becomes active, and then either the shown window's loop runs on the real clock until the
 // window closes, or, headless, a script of input runs on the manual clock against the same
-// window (UIScriptRunner) and the application ends. Headless, a `wait` passes in display
-// frames, each giving work on other threads a moment to report back.
+// window (UIScriptRunner) and the application ends. Headless, the clock waits for the work
+// the program started (NSRunLoop.h) at most `settleLimit` real seconds at a time, and a `wait`
+// passes in display frames, each giving what runs in real time (a webcam, a program a photo
+// was handed to) a moment too.
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIApplication.h"
 
 struct UIApplicationRunOptions {
     bool headless = false;
-    std::string script;       // headless: the script file
-    std::string screenshots;  // headless: where its shots go
-    std::string shortcut;     // a home-screen shortcut's type handed to the delegate once launched
+    std::string script;                                           // headless: the script file
+    std::string screenshots;                                      // headless: where its shots go
+    NSTimeInterval settleLimit = NSRunLoop::kDefaultSettleLimit;  // headless: see NSRunLoop.h
+    std::string shortcut;  // a home-screen shortcut's type handed to the delegate once launched
     std::string title = "Application";
 };
 
-// Exit codes of a run: 0 done, 1 the launch failed, 2 a script line that cannot run (reported
-// with its number) or no display (the message names the headless mode).
+// Exit codes of a run: 0 done, 1 the launch failed, 2 a script line that cannot run or whose
+// work would not end (reported with its number) or no display (the message names the
+// headless mode).
 inline constexpr int UIApplicationExitFailure = 1;
 inline constexpr int UIApplicationExitUsage = 2;
 

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/foundation/NSRunLoop.h"
+
 namespace {
 
 // The words of the line after the command, read as numbers; false unless there are exactly
@@ -39,19 +41,43 @@ bool UIScriptRunner::runFile(const std::string& path, std::string* error) {
 
 bool UIScriptRunner::run(std::istream& script, std::string* error) {
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    int number = 1;
+    for (; std::getline(script, line); ++number) {
         const std::string reason = runLine(line);
         if (reason.empty()) continue;
         if (error) *error = "line " + std::to_string(number) + ": " + reason;
         return false;
     }
+    // What the last lines started (a photo being saved) ends before the script does.
+    if (const std::string reason = settle(); !reason.empty()) {
+        if (error) *error = "after the last line: " + reason;
+        return false;
+    }
     return true;
+}
+
+std::string UIScriptRunner::settle() {
+    try {
+        driver_.wait(0);
+    } catch (const NSRunLoopSettleTimeout& timeout) {
+        return timeout.what();
+    }
+    return {};
 }
 
 std::string UIScriptRunner::runLine(const std::string& line) {
     std::istringstream words(line);
     std::string command;
     if (!(words >> command) || command.starts_with('#')) return {};
+    try {
+        driver_.wait(0);  // what the lines before started has landed
+        return runCommand(command, words);
+    } catch (const NSRunLoopSettleTimeout& timeout) {
+        return timeout.what();
+    }
+}
+
+std::string UIScriptRunner::runCommand(const std::string& command, std::istringstream& words) {
     std::vector<double> n;
     if (command == "tap") {
         if (!numbers(words, 2, &n)) return "tap takes x and y";

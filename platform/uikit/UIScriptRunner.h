@@ -8,10 +8,13 @@
 //     shot album.png           writes a screenshot (PNG) into the screenshots folder
 //
 // Blank lines and lines starting with '#' are skipped. Numbers must be finite, durations not
-// negative, and screenshot names plain file names ending in ".png". The run stops at the
-// first line it cannot run, with "line N: " and the reason.
+// negative, and screenshot names plain file names ending in ".png". Each command, and the
+// script's end, first lets the work under way land (on a manual clock, NSRunLoop.h: what the
+// last tap started has finished before the next tap or shot). The run stops at the first line
+// it cannot run, with "line N: " and the reason, which may be work that would not end.
 #include <functional>
 #include <istream>
+#include <sstream>
 #include <string>
 
 #include "platform/uikit/UIInputDriver.h"
@@ -32,6 +35,9 @@ public:
 private:
     // Runs one line; the reason on failure.
     std::string runLine(const std::string& line);
+    std::string runCommand(const std::string& command, std::istringstream& words);
+    // Lets the work under way land; the reason when it would not end.
+    std::string settle();
 
     UIInputDriver& driver_;
     std::string folder_;

@@ -212,7 +212,9 @@ void RatingPrompt::promptIfNetworkAvailable() {
     lookup->timeout = lookupTimeout_;
     if (worker_.joinable()) worker_.join();  // the last look-up has posted its outcome
     std::weak_ptr<int> alive = alive_;
-    worker_ = std::thread([this, lookup, alive, fetch = services_.fetch] {
+    // Work under way until its outcome is posted, so that a manual clock waits for it.
+    auto work = std::make_shared<NSRunLoopWork>("the store look-up");
+    worker_ = std::thread([this, lookup, alive, fetch = services_.fetch, work] {
         lookup->run(fetch, cancel_);
         NSRunLoop::mainRunLoop().performBlock([this, lookup, alive] {
             if (alive.lock()) finishLookup(lookup);

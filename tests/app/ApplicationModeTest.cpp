@@ -31,6 +31,10 @@ TEST(ApplicationMode, ArgumentsChooseTheApplicationOrTheRender) {
     EXPECT_TRUE(std::get<Options>(headless).headless);
     EXPECT_EQ(std::get<Options>(headless).script, "s.txt");
     EXPECT_EQ(std::get<Options>(headless).screenshots, "shots");
+    EXPECT_FALSE(std::get<Options>(headless).settleLimit) << "the run loop's own limit";
+    const Command patient = Parse({"--headless", "--script", "s.txt", "--settle-limit", "2.5"});
+    ASSERT_TRUE(std::holds_alternative<Options>(patient));
+    EXPECT_EQ(std::get<Options>(patient).settleLimit, 2.5);
 
     struct Render {
         std::vector<std::string> arguments;
@@ -63,6 +67,12 @@ TEST(ApplicationMode, MistakesAreRefusedWithTheirReason) {
              {{"--script", "s.txt"}, "--headless"},
              {{"--device", "pad", "photo.jpg"}, "photo.jpg"},
              {{"--sample", "--headless", "--script", "s.txt"}, "--sample"},
+             {{"--headless", "--script", "s.txt", "--settle-limit", "0"}, "\"0\""},
+             {{"--headless", "--script", "s.txt", "--settle-limit", "-3"}, "\"-3\""},
+             {{"--headless", "--script", "s.txt", "--settle-limit", "5s"}, "\"5s\""},
+             {{"--headless", "--script", "s.txt", "--settle-limit", "inf"}, "\"inf\""},
+             {{"--headless", "--script", "s.txt", "--settle-limit"}, "--settle-limit needs"},
+             {{"--settle-limit", "5"}, "--headless"},
          }) {
         const Command command = Parse(m.arguments);
         ASSERT_TRUE(std::holds_alternative<UsageError>(command)) << m.arguments.front();

@@ -1,7 +1,12 @@
-// Queues, groups and semaphores, and their hand-offs to the main run loop.
+// Queues, groups and semaphores, and their hand-offs to the main run loop; a manual clock that
+// waits for the work in flight (blocks on other queues, a thread of its own, what they start
+// and post back) but not for a continuous source's, serves the main queue meanwhile, and
+// names what it gave up waiting for.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,6 +139,117 @@ TEST_F(DispatchTest, ManyConcurrentBlocksAllRun) {
             dispatch_group_async(group, dispatch_get_global_queue(priority, 0), [&] { ++count; });
     EXPECT_EQ(dispatch_group_wait(group, DISPATCH_TIME_FOREVER), 0);
     EXPECT_EQ(count, 400);
+}
+
+// Slow work, as on a busy machine: a block that takes real time before it answers.
+void Slowly() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+TEST_F(DispatchTest, AManualClockWaitsForBackgroundWorkAndWhatItPostsBack) {
+    auto serial = dispatch_queue_create("tavorin.test.saving");
+    std::vector<std::string> log;
+    // A timer due while the work is under way: the work lands before the clock reaches it.
+    NSTimer::scheduledTimerWithTimeInterval(0.01, false, [&](NSTimer&) { log.push_back("timer"); });
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&, serial] {
+        Slowly();
+        // Work started by the work counts too.
+        dispatch_async(serial, [&] {
+            Slowly();
+            dispatch_async(dispatch_get_main_queue(), [&] { log.push_back("decoded"); });
+        });
+    });
+    // A thread of its own that holds work until it has posted its answer.
+    std::thread([&, work = std::make_shared<NSRunLoopWork>("the test's thread")] {
+        Slowly();
+        NSRunLoop::mainRunLoop().performBlock([&] { log.push_back("thread"); });
+    }).detach();
+    loop.advance(0.02);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.back(), "timer") << "the clock moved only once the work had landed";
+    EXPECT_DOUBLE_EQ(loop.now(), 50.02);
+
+    // A timed dispatch is waited for from when it falls due, not before.
+    log.clear();
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, NSEC_PER_SEC), serial, [&] {
+        Slowly();
+        dispatch_async(dispatch_get_main_queue(), [&] { log.push_back("later@" + std::to_string(loop.now())); });
+    });
+    loop.advance(0.5);
+    EXPECT_TRUE(log.empty());
+    loop.advance(0.5);
+    EXPECT_EQ(log, std::vector<std::string>{"later@" + std::to_string(51.02)});
+}
+
+TEST_F(DispatchTest, AManualClockServesTheMainQueueWhileItWaits) {
+    std::vector<std::string> log;
+    auto serial = dispatch_queue_create("tavorin.test.sync");
+    dispatch_async(serial, [&] {
+        std::string answer;
+        dispatch_sync(dispatch_get_main_queue(), [&] { answer = NSThread::isMainThread() ? "main" : "worker"; });
+        Slowly();
+        dispatch_async(dispatch_get_main_queue(), [&log, answer] { log.push_back("asked " + answer); });
+    });
+    loop.advance(0);
+    EXPECT_EQ(log, std::vector<std::string>{"asked main"});
+}
+
+TEST_F(DispatchTest, AManualClockDoesNotWaitForAContinuousSource) {
+    std::promise<void> open;
+    auto gate = open.get_future().share();
+    std::atomic<int> ran{0};
+    auto frames = dispatch_queue_create("tavorin.test.frames");
+    {
+        DispatchContinuousSource source;
+        // A frame whose handler is held, and the next one it hands on, both the source's.
+        dispatch_async(frames, [&, gate, frames] {
+            ++ran;
+            dispatch_async(frames, [&, gate] {
+                gate.wait();
+                ++ran;
+            });
+        });
+    }
+    loop.setSettleLimit(5);
+    loop.advance(1);
+    loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
+    EXPECT_DOUBLE_EQ(loop.now(), 51);
+    open.set_value();
+    dispatch_sync(frames, [] {});
+    EXPECT_EQ(ran, 2);
+}
+
+TEST_F(DispatchTest, AManualClockGivesUpAfterTheLimitNamingWhatItWaitedFor) {
+    std::promise<void> open;
+    auto stuck = dispatch_queue_create("tavorin.test.stuck");
+    dispatch_async(stuck, [gate = open.get_future().share()] { gate.wait(); });
+    dispatch_async(stuck, [] {});
+    loop.setSettleLimit(0.2);
+    std::string said;
+    try {
+        loop.advance(1);
+    } catch (const NSRunLoopSettleTimeout& timeout) {
+        said = timeout.what();
+    }
+    loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
+    EXPECT_EQ(said, "still waiting after 0.2 s for work under way: tavorin.test.stuck (2)");
+    EXPECT_DOUBLE_EQ(loop.now(), 50) << "the clock stayed";
+    open.set_value();
+    dispatch_sync(stuck, [] {});
+}
+
+TEST_F(DispatchTest, TheRealClockNeverWaitsForWork) {
+    std::promise<void> open;
+    std::atomic<bool> finished{false};
+    auto held = dispatch_queue_create("tavorin.test.held");
+    dispatch_async(held, [&, gate = open.get_future().share()] {
+        gate.wait();
+        finished = true;
+    });
+    loop.useRealClock();
+    loop.runUntilDate(loop.now() + 0.01);
+    loop.useManualClock(50);
+    EXPECT_FALSE(finished);
+    open.set_value();
+    dispatch_sync(held, [] {});
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // Scripts of input run headless on the manual clock: a tap reaches a button whose new look
-// the script's screenshot shows; lines it cannot run stop the script with their number.
+// the script's screenshot shows; what a tap started on another thread has landed before the
+// next line and before the script ends; lines it cannot run, or whose work would not end,
+// stop the script with their number.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <sstream>
+#include <thread>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/imageio/ImageIO.h"
 #include "platform/uikit/UIScriptRunner.h"
 #include "support/TouchHarness.h"
@@ -90,4 +97,45 @@ TEST_F(ScriptRunnerTest, ALineItCannotRunStopsTheScriptWithItsNumber) {
     EXPECT_TRUE(error.starts_with("line 1: ")) << error;
     EXPECT_FALSE(UIScriptRunner(*ui.driver, ".").runFile((folder / "none.txt").string(), &error));
     EXPECT_EQ(error, "cannot read the script " + (folder / "none.txt").string());
+}
+
+// The button's tap hands slow work to another queue, which then paints the button blue.
+TEST_F(ScriptRunnerTest, WhatATapStartedLandsBeforeTheNextLineAndTheEnd) {
+    auto queue = dispatch_queue_create("tavorin.test.loading");
+    auto slow = addButton(*ui.window, CGRectMake(100, 300, 100, 60));
+    int painted = 0;
+    slow->addTarget(
+        this,
+        [&](UIControl& sender, const UIEvent*) {
+            dispatch_async(queue, [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a busy machine
+                dispatch_async(dispatch_get_main_queue(), [&] {
+                    ++painted;
+                    sender.setBackgroundColor(UIColor::colorWithRed(0, 0, 1, 1));
+                });
+            });
+        },
+        UIControlEventTouchUpInside);
+    std::string error;
+    ASSERT_TRUE(run("tap 150 330\nshot loaded.png\ntap 150 330\n", &error)) << error;
+    EXPECT_EQ(painted, 2) << "the last tap's work too";
+    auto decoded = platform::DecodeImageFile((folder / "loaded.png").string());
+    ASSERT_TRUE(decoded);
+    const std::uint8_t* p = decoded->bitmap.pixel(300, 660);  // (150, 330) points
+    expectColor({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, p[3] / 255.0}, CGColor{0, 0, 1, 1}, "loaded.png");
+}
+
+TEST_F(ScriptRunnerTest, WorkThatDoesNotEndWithinTheLimitStopsTheScriptNamingIt) {
+    std::promise<void> open;
+    auto stuck = dispatch_queue_create("tavorin.test.stuck");
+    dispatch_async(stuck, [gate = open.get_future().share()] { gate.wait(); });
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    loop.setSettleLimit(0.2);
+    std::string error;
+    EXPECT_FALSE(run("# held\nwait 1\ntap 150 530\n", &error));
+    loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
+    EXPECT_EQ(error, "line 2: still waiting after 0.2 s for work under way: tavorin.test.stuck");
+    EXPECT_EQ(taps, 0);
+    open.set_value();
+    dispatch_sync(stuck, [] {});
 }
