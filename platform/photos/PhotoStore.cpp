@@ -1511,11 +1511,17 @@ bool PhotoStore::commit(const ChangeSet& changes, NSErrorPtr* error) {
 
     for (auto& a : changes.albums) {
         std::int64_t albumId = 0;
-        if (a.create) {
+        std::string albumUUID = a.uuid;
+        if (a.create && a.orTitled) {
+            Statement s(db_, "SELECT id, uuid FROM album WHERE title = ? ORDER BY id LIMIT 1");
+            s.bind(1, a.title);
+            if (s.step() == SQLITE_ROW) albumId = s.integer(0), albumUUID = s.text(1);
+        }
+        if (a.create && albumId == 0) {
             Statement s(db_, "INSERT INTO album(uuid, title) VALUES(?, ?)");
             if (!s.bind(1, a.uuid).bind(2, a.title).run()) return refused();
             albumId = sqlite3_last_insert_rowid(db_);
-        } else {
+        } else if (!a.create) {
             Statement s(db_, "SELECT id FROM album WHERE uuid = ?");
             s.bind(1, a.uuid);
             if (s.step() != SQLITE_ROW) return notFound(a.uuid);
@@ -1535,7 +1541,7 @@ bool PhotoStore::commit(const ChangeSet& changes, NSErrorPtr* error) {
                         "WHERE uuid = ?)");
             if (!s.bind(1, albumId).bind(2, uuid).run()) return refused();
         }
-        if (!log("album", a.uuid)) return refused();
+        if (!log("album", albumUUID)) return refused();
     }
     {
         Statement s(db_, "DELETE FROM change_log WHERE id <= (SELECT MAX(id) FROM change_log) - ?");

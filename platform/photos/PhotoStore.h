@@ -128,6 +128,9 @@ struct AssetEdit {
 struct AlbumChange {
     std::string uuid;
     bool create = false;
+    // A creation that adds to the oldest album of its title when there is one; looked up inside
+    // the write transaction, so writers at once into one new album make it once.
+    bool orTitled = false;
     std::string title;
     std::vector<std::string> add, remove;  // asset uuids
 };
