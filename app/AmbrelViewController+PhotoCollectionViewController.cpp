@@ -28,6 +28,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "screens/crop/CropView.h"
 #include "ui/animation/AnimationUtility.h"
+#include "ui/foundation/UIAlertView+BlockUtility.h"
 #include "ui/appearance/AppAppearance.h"
 #include "ui/widgets/AmbrelActivityView.h"
 #include "ui/widgets/ImageButtonView.h"
@@ -160,7 +161,8 @@ void AmbrelViewController::initializePhotoCollectionView() {
     photos->setPhotoCollectionAssetsSavedPhotosGroup();
     photoCollectionView_ = photos;
     // What opening the library had to do to it (an index made anew, photos taken back in) is
-    // said once, when the library first opens.
+    // said once, when the library first opens; the library forgets it only once the person has
+    // dismissed the alert, so a start stopped before then says it again.
     if (auto library = PHPhotoLibrary::sharedPhotoLibrary()) {
         std::string said;
         for (const auto& notice : library->store().sweepReport().notices()) {
@@ -169,9 +171,11 @@ void AmbrelViewController::initializePhotoCollectionView() {
         }
         // On the next turn: during start-up there is no window to show it in yet.
         if (!said.empty())
-            dispatch_async(dispatch_get_main_queue(), [said] {
-                UIAlertView::alertView(NSLocalizedString("Photo Library"), said, nullptr, NSLocalizedString("OK"))
-                    ->show();
+            dispatch_async(dispatch_get_main_queue(), [said, library] {
+                auto alert =
+                    UIAlertView::alertView(NSLocalizedString("Photo Library"), said, nullptr, NSLocalizedString("OK"));
+                BlockUtility::setBlock(*alert, [library](UIAlertView&, int) { library->store().noticesDelivered(); });
+                alert->show();
             });
     }
 

@@ -118,6 +118,7 @@ int Run(const Options& options, const std::string& libraryFolder, std::ostream& 
         return kExitFailure;
     }
     for (auto& notice : library->store().sweepReport().notices()) err << "tavorin import: " << notice << "\n";
+    if (err.flush()) library->store().noticesDelivered();
 
     // Oldest first, by the date the photo says it was taken (else its file's time).
     std::vector<Candidate> candidates;

@@ -603,8 +603,9 @@ std::unique_ptr<PhotoStore> PhotoStore::open(const std::string& root, NSErrorPtr
     store->readRebuild();
     if (!store->openIndex(error)) return nullptr;
     store->reportRebuild();
+    bool rebuilt = false;
     if (store->alone_) {
-        store->sweep();
+        rebuilt = store->sweep();
         ::flock(store->lockFd_, LOCK_SH);  // converts the exclusive lock
         store->alone_ = false;
     }
@@ -618,6 +619,7 @@ std::unique_ptr<PhotoStore> PhotoStore::open(const std::string& root, NSErrorPtr
         adopted.clear();
         while (s.step() == SQLITE_ROW) adopted.push_back(s.text(0));
     }
+    if (rebuilt) store->finishRebuild();
     sqlite3_commit_hook(store->db_, commitHook, nullptr);
     return store;
 }
@@ -636,7 +638,7 @@ constexpr std::pair<SweepReport::Index, const char*> kIndexStates[] = {
 }  // namespace
 
 // The record is lines of a key and a value: "index <state>", "reason <text>", "aside <name>"
-// (each), "first-row <id>".
+// (each), "first-row <id>", and "finished" once the work is done.
 void PhotoStore::readRebuild() {
     const std::string path = root_ + "/library.rebuild";
     struct stat st {};
@@ -657,6 +659,8 @@ void PhotoStore::readRebuild() {
                 r.reason = value;
             } else if (key == "aside" && !value.empty() && value.find('/') == std::string::npos) {
                 r.asides.push_back(value);
+            } else if (key == "finished" && value.empty()) {
+                r.finished = true;
             } else if (key == "first-row") {
                 char* end = nullptr;
                 r.firstRow = std::strtoll(value.c_str(), &end, 10);
@@ -690,6 +694,7 @@ bool PhotoStore::recordRebuild(const Rebuild& rebuild, NSErrorPtr* error) {
     }
     for (auto& aside : rebuild.asides) text += "aside " + aside + "\n";
     text += "first-row " + std::to_string(rebuild.firstRow) + "\n";
+    if (rebuild.finished) text += "finished\n";
     // Written whole beside it first: a kill leaves the old record or the new one.
     const std::string path = root_ + "/library.rebuild", staged = stagingPath("rebuild");
     int err = writeFlushed(text, staged);
@@ -704,9 +709,28 @@ bool PhotoStore::recordRebuild(const Rebuild& rebuild, NSErrorPtr* error) {
     return true;
 }
 
+// The work is done, but the record stays until its message has reached the person; a record
+// that cannot be rewritten stays unfinished, which says the same again.
 void PhotoStore::finishRebuild() {
+    if (!rebuild_ || rebuild_->finished) return;
+    // A library made new, with nothing to take back, has nothing to tell.
+    if (rebuild_->index != SweepReport::Index::SetAside && rebuild_->asides.empty() && sweepReport_.adopted.empty()) {
+        rebuild_->finished = true;
+        noticesDelivered();
+        return;
+    }
+    Rebuild finished = *rebuild_;
+    finished.finished = true;
+    NSErrorPtr ignored;
+    recordRebuild(finished, &ignored);
+}
+
+void PhotoStore::noticesDelivered() {
+    std::lock_guard lock(mutex_);
+    if (!rebuild_ || !rebuild_->finished) return;
     const std::string path = root_ + "/library.rebuild";
     if (::unlink(path.c_str()) == 0) fsyncPath(root_, O_RDONLY | O_DIRECTORY);
+    rebuild_.reset();
 }
 
 void PhotoStore::reportRebuild() {
@@ -812,7 +836,7 @@ bool PhotoStore::recoverIndex(SweepReport::Index state, const std::string& reaso
     // Why, and what is set aside, is recorded before the index is touched; a rebuild that an
     // earlier opening began and never finished keeps its own cause, the first one.
     Rebuild rebuild;
-    if (rebuild_ && rebuild_->index != SweepReport::Index::Sound) rebuild = *rebuild_;
+    if (rebuild_ && !rebuild_->finished && rebuild_->index != SweepReport::Index::Sound) rebuild = *rebuild_;
     else rebuild.index = state, rebuild.reason = reason;
     rebuild.firstRow = 0;
     // An unreadable index is kept under another name; so is a journal left without its index,
@@ -914,7 +938,7 @@ void PhotoStore::removeRecorded(SweepReport& report) {
     }
 }
 
-void PhotoStore::sweep() {
+bool PhotoStore::sweep() {
     SweepReport& report = sweepReport_;
     // Staged files with a twin in place are changes that never committed (see the header).
     std::set<std::pair<dev_t, ino_t>> staged;
@@ -946,6 +970,7 @@ void PhotoStore::sweep() {
     reach(KillPoint::DuringSweep);
     removeRecorded(report);
 
+    const bool madeAnew = rebuild_ && !rebuild_->finished && rebuild_->index != SweepReport::Index::Sound;
     std::set<std::string> referenced, trashed;
     {
         Statement s(db_,
@@ -972,8 +997,7 @@ void PhotoStore::sweep() {
                     continue;
                 // With an index made anew, no change can be known not to have committed; a
                 // delete has committed when its photo is deleted.
-                if (report.index == SweepReport::Index::Sound && staged.count(fileIdentity(st)) &&
-                    !(mark && trashed.count(markedFile(relative)))) {
+                if (!madeAnew && staged.count(fileIdentity(st)) && !(mark && trashed.count(markedFile(relative)))) {
                     if (::unlink(absolutePath(relative).c_str()) == 0 && !mark) ++report.filesRemoved;
                     continue;
                 }
@@ -1008,7 +1032,7 @@ void PhotoStore::sweep() {
         Statement s(db_, "UPDATE asset SET missing = ? WHERE id = ?");
         s.bind(1, gone ? 1 : 0).bind(2, id).run();
     }
-    if (rebuild_ && report.failure.empty()) finishRebuild();
+    return rebuild_ && report.failure.empty();
 }
 
 // A listed photo whose file carries a deletion mark was deleted after the index last heard of
@@ -1067,11 +1091,13 @@ void PhotoStore::markTrashedFiles() {
 void PhotoStore::adopt(const std::vector<std::string>& originals, const std::vector<std::string>& renders,
                        const DeletionMarks& marks, SweepReport& report) {
     if (originals.empty() && renders.empty()) return;
-    // Taking files back into a sound index is recorded as a rebuild is, from the next row on.
-    if (!rebuild_) {
+    // Taking files back into a sound index is recorded as a rebuild is, from the next row on; a
+    // finished rebuild not yet told goes on, so that its message says both.
+    if (!rebuild_ || rebuild_->finished) {
         Statement s(db_, "SELECT COALESCE(MAX(id), 0) FROM asset");
         Rebuild rebuild;
         rebuild.firstRow = s.step() == SQLITE_ROW ? s.integer(0) : 0;
+        if (rebuild_) rebuild = *rebuild_, rebuild.finished = false;
         NSErrorPtr error;
         if (!recordRebuild(rebuild, &error)) {
             report.failure = error->localizedFailureReason();

@@ -6,7 +6,7 @@
 //                                  the schema version in user_version
 //   library.lock                   flock: shared while open, exclusive only for the sweep
 //   library.rebuild                while the index is being made anew or files are taken back
-//                                  in: what was lost and why, until that work has finished
+//                                  in: what was lost and why, until the person has been told
 //   originals/<2 hex>/<UUID>.<ext> each written once, read-only
 //   renders/<2 hex>/<UUID>.r<rev>.jpg   one upright JPEG per edit revision
 //   <file>.deleted                 beside each file of a deleted photo: the date of the delete
@@ -37,8 +37,10 @@
 // library is rebuilt the same way. A file with a deletion mark is taken back as deleted, and a
 // listed photo whose file is marked is deleted again. The report says what was done, for the
 // person to be told. Before the index is replaced, or files are taken back into it, the reason
-// and what is lost are written to library.rebuild, which is removed only once the work has
-// finished: every opening until then, also after a kill, reports the whole of it.
+// and what is lost are written to library.rebuild; once the work has finished the record says
+// so, and it is removed only when the person has been told (`noticesDelivered`): every opening
+// until then, also after a kill before the message was printed or shown, reports the whole of
+// it.
 //
 // Every method is safe to call from any thread (one connection, serialised by a lock).
 #include <cstdint>
@@ -211,6 +213,9 @@ public:
     std::string absolutePath(const std::string& relative) const { return root_ + "/" + relative; }
     // What opening did (no sweep when another process had the library open).
     const SweepReport& sweepReport() const { return sweepReport_; }
+    // The report's notices have reached the person (printed, or shown and dismissed): the
+    // record of a finished rebuild goes, and later openings say nothing more of it.
+    void noticesDelivered();
 
     // ---- Reading ----------------------------------------------------------------------
     // Untrashed assets in order of addition (with trashed ones when asked).
@@ -241,7 +246,8 @@ private:
     bool openIndex(NSErrorPtr* error);
     bool recoverIndex(SweepReport::Index state, const std::string& reason, NSErrorPtr* error);
     bool createOrMigrate(std::int64_t version, NSErrorPtr* error);
-    void sweep();
+    // Whether a recorded rebuild has finished with it.
+    bool sweep();
     void removeRecorded(SweepReport& report);
     // Deletion marks found, by the file they mark: the date of the delete.
     using DeletionMarks = std::map<std::string, double>;
@@ -258,6 +264,7 @@ private:
         std::string reason;
         std::vector<std::string> asides;  // file names in the library's folder
         std::int64_t firstRow = 0;
+        bool finished = false;  // the work is done; kept until the person has been told
     };
     void readRebuild();
     bool recordRebuild(const Rebuild& rebuild, NSErrorPtr* error);

@@ -142,6 +142,7 @@ TEST_F(PhotoLibraryDamageTest, ALostEmptiedUnreadableOrOlderIndexIsRebuiltFromTh
             else EXPECT_EQ(readAll(aside), damaged);
         }
         // Told once: the next opening finds all in order.
+        library->store().noticesDelivered();
         library.reset();
         library = open();
         EXPECT_TRUE(library->store().sweepReport().notices().empty())
