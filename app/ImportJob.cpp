@@ -119,6 +119,10 @@ int Run(const Options& options, const std::string& libraryFolder, std::ostream& 
     }
     for (auto& notice : library->store().sweepReport().notices()) err << "tavorin import: " << notice << "\n";
     if (err.flush()) library->store().noticesDelivered();
+    if (NSErrorPtr unwritable = library->store().unwritable()) {
+        err << "tavorin import: " << photos::ErrorLine(*unwritable) << "; nothing was imported\n";
+        return kExitFailure;
+    }
 
     // Oldest first, by the date the photo says it was taken (else its file's time).
     std::vector<Candidate> candidates;

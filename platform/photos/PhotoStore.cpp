@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -584,6 +585,131 @@ bool isRegularOrAbsent(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<PhotoStore> PhotoStore::open(const std::string& root, NSErrorPtr* error) {
+    NSErrorPtr refusal;
+    if (auto store = openWritable(root, &refusal)) return store;
+    const long code = refusal ? refusal->code() : kPhotosErrorInternal;
+    if (code != kPhotosErrorLibraryReadOnly && code != kPhotosErrorNotEnoughSpace) {
+        *error = refusal;
+        return nullptr;
+    }
+    return openReadable(root, refusal, error);
+}
+
+namespace {
+
+// A URI naming the file, its path escaped, with the query.
+std::string fileURI(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?" + query;
+}
+
+}  // namespace
+
+// Read as it stands, nothing written: neither the index (its journal is read through a
+// read-only connection) nor the library's folder. SQLite reads a WAL index read-only only
+// when its shared-memory file exists or can be made; on a disk where it can be neither, an
+// index with no journal to read is opened as immutable.
+std::unique_ptr<PhotoStore> PhotoStore::openReadable(const std::string& root, const NSErrorPtr& why,
+                                                     NSErrorPtr* error) {
+    std::unique_ptr<PhotoStore> store(new PhotoStore);
+    store->root_ = root;
+    store->unwritable_ = why;
+    // Held shared where it can be opened, so that no other opening sweeps under the reader.
+    store->lockFd_ = ::open((root + "/library.lock").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (store->lockFd_ >= 0) ::flock(store->lockFd_, LOCK_SH);
+    store->readRebuild();
+    const std::string path = root + "/library.sqlite";
+    struct stat st {};
+    // Without an index to read there is nothing to show, and it cannot be made.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        *error = why;
+        return nullptr;
+    }
+    struct stat wal {};
+    const bool noJournal = ::stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+    std::int64_t version = -1;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (query[0] == 'i' && !noJournal) break;
+        if (store->db_) sqlite3_close_v2(store->db_), store->db_ = nullptr;
+        if (sqlite3_open_v2(fileURI(path, query).c_str(), &store->db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+            continue;
+        sqlite3_busy_timeout(store->db_, 5000);
+        Statement s(store->db_, "PRAGMA user_version");
+        if (s.step() != SQLITE_ROW) continue;
+        version = s.integer(0);
+        Statement check(store->db_, "PRAGMA quick_check");
+        if (check.step() != SQLITE_ROW || check.text(0) != "ok") version = -1;
+        break;
+    }
+    if (version > kSchemaVersion) {
+        *error = PhotosError(kPhotosErrorLibraryRefused,
+                             "The photo library was made by a newer version of Tavorin and was left as it is.",
+                             path + ": schema " + std::to_string(version));
+        return nullptr;
+    }
+    // An index that cannot be read here would have to be made anew, which needs writing.
+    if (version < 1) {
+        *error = why;
+        return nullptr;
+    }
+    store->schema_ = version;
+    store->reportRebuild();
+    store->collectAdopted();
+    return store;
+}
+
+// Whether the library takes writes again; the index is then the writing connection, brought to
+// this schema. Not swept: the next opening does that.
+bool PhotoStore::reopenForWriting() {
+    NSErrorPtr refusal;
+    auto writable = openWritable(root_, &refusal);
+    if (!writable) {
+        if (refusal &&
+            (refusal->code() == kPhotosErrorLibraryReadOnly || refusal->code() == kPhotosErrorNotEnoughSpace))
+            unwritable_ = refusal;
+        return false;
+    }
+    std::swap(db_, writable->db_);
+    std::swap(lockFd_, writable->lockFd_);
+    schema_ = kSchemaVersion;
+    unwritable_ = nullptr;
+    return true;
+}
+
+NSErrorPtr PhotoStore::unwritable() const {
+    std::lock_guard lock(mutex_);
+    return unwritable_;
+}
+
+std::string PhotoStore::assetQuery() const {
+    std::string query = kAssetColumns;
+    // The first schema has no mark of adoption: nothing in it was adopted.
+    if (schema_ < 2) query.replace(query.find("a.adopted"), std::strlen("a.adopted"), "0");
+    return query;
+}
+
+// A rebuild reports every photo it has taken back, also those of an opening killed in the
+// middle of it.
+void PhotoStore::collectAdopted() {
+    if (!rebuild_ || schema_ < 2) return;
+    Statement s(db_, "SELECT uuid FROM asset WHERE adopted = 1 AND trashed_date IS NULL AND id > ? ORDER BY id");
+    s.bind(1, rebuild_->firstRow);
+    auto& adopted = sweepReport_.adopted;
+    adopted.clear();
+    while (s.step() == SQLITE_ROW) adopted.push_back(s.text(0));
+}
+
+std::unique_ptr<PhotoStore> PhotoStore::openWritable(const std::string& root, NSErrorPtr* error) {
     std::unique_ptr<PhotoStore> store(new PhotoStore);
     store->root_ = root;
     std::error_code ec;
@@ -609,16 +735,7 @@ std::unique_ptr<PhotoStore> PhotoStore::open(const std::string& root, NSErrorPtr
         ::flock(store->lockFd_, LOCK_SH);  // converts the exclusive lock
         store->alone_ = false;
     }
-    // A rebuild reports every photo it has taken back, also those of an opening killed in the
-    // middle of it.
-    if (store->rebuild_) {
-        Statement s(store->db_,
-                    "SELECT uuid FROM asset WHERE adopted = 1 AND trashed_date IS NULL AND id > ? ORDER BY id");
-        s.bind(1, store->rebuild_->firstRow);
-        auto& adopted = store->sweepReport_.adopted;
-        adopted.clear();
-        while (s.step() == SQLITE_ROW) adopted.push_back(s.text(0));
-    }
+    store->collectAdopted();
     if (rebuilt) store->finishRebuild();
     sqlite3_commit_hook(store->db_, commitHook, nullptr);
     return store;
@@ -1264,15 +1381,14 @@ std::vector<AssetRecord> PhotoStore::assets(bool includeTrashed) const {
     std::lock_guard lock(mutex_);
     std::vector<AssetRecord> out;
     Statement s(db_,
-                (std::string(kAssetColumns) + (includeTrashed ? "" : "WHERE a.trashed_date IS NULL ") + "ORDER BY a.id")
-                    .c_str());
+                (assetQuery() + (includeTrashed ? "" : "WHERE a.trashed_date IS NULL ") + "ORDER BY a.id").c_str());
     while (s.step() == SQLITE_ROW) out.push_back(readAsset(s));
     return out;
 }
 
 std::optional<AssetRecord> PhotoStore::asset(const std::string& uuid) const {
     std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kAssetColumns) + "WHERE a.uuid = ?").c_str());
+    Statement s(db_, (assetQuery() + "WHERE a.uuid = ?").c_str());
     s.bind(1, uuid);
     if (s.step() != SQLITE_ROW) return std::nullopt;
     return readAsset(s);
@@ -1331,6 +1447,10 @@ std::string PhotoStore::stagingPath(const std::string& ext) const {
 
 bool PhotoStore::commit(const ChangeSet& changes, NSErrorPtr* error) {
     std::lock_guard lock(mutex_);
+    if (unwritable_ && !reopenForWriting()) {
+        *error = unwritable_;
+        return false;
+    }
     // 1. Validation of everything that can be checked before writing.
     std::vector<NewOriginal> originals(changes.creations.size());
     for (std::size_t i = 0; i < changes.creations.size(); ++i)

@@ -201,9 +201,11 @@ std::string ErrorLine(const NSError& error);
 class PhotoStore {
 public:
     // Opens (creating when absent) the library in `root`, rebuilding a lost or unreadable index
-    // as above. Refused (null, with the error naming the reason) and left untouched: a newer
-    // schema, a read-only library, a full disk, and an index that needs rebuilding while
-    // another process has the library open.
+    // as above. A library that cannot be written (a read-only disk or folder, a full disk) is
+    // opened for reading, untouched: its photos can be shown, and every change fails with the
+    // reason (`unwritable`). Refused (null, with the error naming the reason) and left
+    // untouched: a newer schema, an index that needs rebuilding while another process has the
+    // library open or while the library cannot be written.
     static std::unique_ptr<PhotoStore> open(const std::string& root, NSErrorPtr* error);
     ~PhotoStore();
     PhotoStore(const PhotoStore&) = delete;
@@ -213,6 +215,8 @@ public:
     std::string absolutePath(const std::string& relative) const { return root_ + "/" + relative; }
     // What opening did (no sweep when another process had the library open).
     const SweepReport& sweepReport() const { return sweepReport_; }
+    // Why nothing can be saved in the library (null when it can): it was opened for reading.
+    NSErrorPtr unwritable() const;
     // The report's notices have reached the person (printed, or shown and dismissed): the
     // record of a finished rebuild goes, and later openings say nothing more of it.
     void noticesDelivered();
@@ -230,7 +234,9 @@ public:
     std::string contentPath(const AssetRecord& asset) const;
 
     // ---- Writing ----------------------------------------------------------------------
-    // Validates, stages and commits the changes as one; on failure nothing is altered.
+    // Validates, stages and commits the changes as one; on failure nothing is altered. A
+    // library opened for reading is tried for writing again first (space freed, the disk
+    // made writable), and else refuses with the reason.
     bool commit(const ChangeSet& changes, NSErrorPtr* error);
     // A fresh hard link to the file in inputs/, for the caller to unlink when done with it;
     // empty when it cannot be made.
@@ -242,6 +248,14 @@ public:
 
 private:
     PhotoStore() = default;
+    // The opening for writing; the opening for reading of a library that cannot be written,
+    // `why` being the reason; the index opened for writing in place of the reading one.
+    static std::unique_ptr<PhotoStore> openWritable(const std::string& root, NSErrorPtr* error);
+    static std::unique_ptr<PhotoStore> openReadable(const std::string& root, const NSErrorPtr& why, NSErrorPtr* error);
+    bool reopenForWriting();
+    // The query of the asset columns, for the index's schema.
+    std::string assetQuery() const;
+    void collectAdopted();
     bool lock(NSErrorPtr* error);
     bool openIndex(NSErrorPtr* error);
     bool recoverIndex(SweepReport::Index state, const std::string& reason, NSErrorPtr* error);
@@ -276,6 +290,8 @@ private:
     int lockFd_ = -1;
     bool alone_ = false;              // holds the lock exclusively (while opening)
     std::optional<Rebuild> rebuild_;  // the unfinished rebuild, recorded in library.rebuild
+    NSErrorPtr unwritable_;           // opened for reading: why nothing can be written
+    std::int64_t schema_ = kSchemaVersion;
     mutable std::recursive_mutex mutex_;
     SweepReport sweepReport_;
 };
