@@ -28,6 +28,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "screens/crop/CropView.h"
 #include "ui/animation/AnimationUtility.h"
+#include "ui/foundation/UIAlertView+BlockUtility.h"
 #include "ui/appearance/AppAppearance.h"
 #include "ui/widgets/AmbrelActivityView.h"
 #include "ui/widgets/ImageButtonView.h"
@@ -59,6 +60,15 @@ auto whileAlive(std::weak_ptr<UIViewController> weak, Block block) {
     return [weak, block = std::move(block)](auto&&... args) mutable {
         if (!weak.expired()) block(std::forward<decltype(args)>(args)...);
     };
+}
+
+// What the album says of a library it can show but not write to: the cause, what that means,
+// and the system's reason.
+std::string unwritableMessage(const NSError& error) {
+    const bool full = error.code() == photos::kPhotosErrorNotEnoughSpace;
+    return error.localizedDescription() + " Its photos are shown, but no photo can be taken, saved or deleted " +
+           (full ? "until space is freed on that disk." : "while the library cannot be written.") +
+           NSLocalizedString("ErrorDelimiterKey") + error.localizedFailureReason();
 }
 
 }  // namespace
@@ -160,19 +170,37 @@ void AmbrelViewController::initializePhotoCollectionView() {
     photos->setPhotoCollectionAssetsSavedPhotosGroup();
     photoCollectionView_ = photos;
     // What opening the library had to do to it (an index made anew, photos taken back in) is
-    // said once, when the library first opens.
-    if (auto library = PHPhotoLibrary::sharedPhotoLibrary()) {
+    // said once, when the library first opens; the library forgets it only once the person has
+    // dismissed the alert, so a start stopped before then says it again.
+    // A library that can be read but not written shows its photos, and says why nothing can be
+    // saved in it; one that cannot be opened says why.
+    NSErrorPtr failure;
+    if (auto library = PHPhotoLibrary::sharedPhotoLibrary(&failure)) {
         std::string said;
         for (const auto& notice : library->store().sweepReport().notices()) {
             std::fprintf(stderr, "tavorin: %s\n", notice.c_str());
             said += (said.empty() ? "" : "\n\n") + notice;
         }
+        if (NSErrorPtr unwritable = library->store().unwritable()) {
+            std::fprintf(stderr, "tavorin: %s\n", photos::ErrorLine(*unwritable).c_str());
+            said += (said.empty() ? "" : "\n\n") + unwritableMessage(*unwritable);
+        }
         // On the next turn: during start-up there is no window to show it in yet.
         if (!said.empty())
-            dispatch_async(dispatch_get_main_queue(), [said] {
-                UIAlertView::alertView(NSLocalizedString("Photo Library"), said, nullptr, NSLocalizedString("OK"))
-                    ->show();
+            dispatch_async(dispatch_get_main_queue(), [said, library] {
+                auto alert =
+                    UIAlertView::alertView(NSLocalizedString("Photo Library"), said, nullptr, NSLocalizedString("OK"));
+                BlockUtility::setBlock(*alert, [library](UIAlertView&, int) { library->store().noticesDelivered(); });
+                alert->show();
             });
+    } else if (failure) {
+        dispatch_async(dispatch_get_main_queue(), [failure] {
+            UIAlertView::alertView(NSLocalizedString("Photo Library"),
+                                   failure->localizedDescription() + NSLocalizedString("ErrorDelimiterKey") +
+                                       failure->localizedFailureReason(),
+                                   nullptr, NSLocalizedString("OK"))
+                ->show();
+        });
     }
 
     auto groups = std::make_shared<PhotoGroupCollectionView>(CGRectMake(0, 0, bounds.size.width, bounds.size.height));

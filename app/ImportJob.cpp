@@ -11,7 +11,6 @@
 
 #include "platform/imageio/ImageIO.h"
 #include "platform/photos/PHAssetChangeRequest.h"
-#include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
@@ -119,6 +118,11 @@ int Run(const Options& options, const std::string& libraryFolder, std::ostream& 
         return kExitFailure;
     }
     for (auto& notice : library->store().sweepReport().notices()) err << "tavorin import: " << notice << "\n";
+    if (err.flush()) library->store().noticesDelivered();
+    if (NSErrorPtr unwritable = library->store().unwritable()) {
+        err << "tavorin import: " << photos::ErrorLine(*unwritable) << "; nothing was imported\n";
+        return kExitFailure;
+    }
 
     // Oldest first, by the date the photo says it was taken (else its file's time).
     std::vector<Candidate> candidates;
@@ -130,14 +134,6 @@ int Run(const Options& options, const std::string& libraryFolder, std::ostream& 
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.date < b.date; });
-
-    std::string albumId;
-    if (!options.album.empty()) {
-        auto albums = PHAssetCollection::fetchAssetCollectionsWithType(PHAssetCollectionTypeAlbum,
-                                                                       PHAssetCollectionSubtypeAny, {}, library);
-        for (auto& album : *albums)
-            if (album->localizedTitle() == options.album) albumId = album->localIdentifier();
-    }
 
     int imported = 0, duplicates = 0;
     std::set<std::string> seen;
@@ -153,24 +149,16 @@ int Run(const Options& options, const std::string& libraryFolder, std::ostream& 
             ++duplicates;
             continue;
         }
-        std::string createdAlbum;
         const bool ok = library->performChangesAndWait(
             [&] {
                 auto photo = PHAssetChangeRequest::creationRequestForAssetFromImageAtFileURL(c.path);
                 photo->setOnlyIfNew(true);
-                const std::string id = photo->placeholderForCreatedAsset()->localIdentifier();
                 if (options.album.empty()) return;
-                if (albumId.empty()) {
-                    auto album =
-                        PHAssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(options.album);
-                    album->addAssets({id});
-                    createdAlbum = album->placeholderForCreatedAssetCollection()->localIdentifier();
-                } else if (auto albums =
-                               PHAssetCollection::fetchAssetCollectionsWithLocalIdentifiers({albumId}, {}, library);
-                           albums->count()) {
-                    PHAssetCollectionChangeRequest::changeRequestForAssetCollection(*albums->firstObject())
-                        ->addAssets({id});
-                }
+                // The album is found by its name, or made, in the change that adds the photo:
+                // another import into the same new album at once must not make a second one.
+                auto album = PHAssetCollectionChangeRequest::creationRequestForAssetCollectionWithTitle(options.album);
+                album->setAddsToAlbumOfSameTitle(true);
+                album->addAssets({photo->placeholderForCreatedAsset()->localIdentifier()});
             },
             &error);
         if (!ok && error->code() == photos::kPhotosErrorDuplicate) {
@@ -184,7 +172,6 @@ int Run(const Options& options, const std::string& libraryFolder, std::ostream& 
             ++failures;
             continue;
         }
-        if (!createdAlbum.empty()) albumId = createdAlbum;
         seen.insert(sha);
         ++imported;
     }

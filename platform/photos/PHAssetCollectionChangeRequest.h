@@ -18,6 +18,9 @@ public:
         const PHAssetCollection& collection);
 
     std::shared_ptr<PHObjectPlaceholder> placeholderForCreatedAssetCollection() const { return placeholder_; }
+    // A creation that adds to the album of its title when the library holds one by the time the
+    // change commits (the placeholder then names no album).
+    void setAddsToAlbumOfSameTitle(bool adds) { change_.orTitled = adds; }
     void addAssets(const std::vector<std::string>& localIdentifiers);
     void removeAssets(const std::vector<std::string>& localIdentifiers);
 

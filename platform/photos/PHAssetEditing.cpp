@@ -54,7 +54,14 @@ std::shared_ptr<PHContentEditingInput> makeInput(PHPhotoLibrary& library, const 
         const auto side = static_cast<std::uint32_t>(std::max(screen.size.width, screen.size.height));
         display = photos::DecodeUpright(input->fullSizeImageURL, side, &decodeError);
     }
-    if (input->fullSizeImageURL.empty() || (record->mediaType == PHAssetMediaTypeImage && !display)) {
+    // The input is a link made in the library's folder: a library opened for reading has none.
+    if (input->fullSizeImageURL.empty()) {
+        if (!(*error = library.store().unwritable()))
+            *error =
+                photos::PhotosError(photos::kPhotosErrorInvalidResource, "The photo's file could not be read.", uuid);
+        return nullptr;
+    }
+    if (record->mediaType == PHAssetMediaTypeImage && !display) {
         *error = photos::PhotosError(photos::kPhotosErrorInvalidResource, "The photo's file could not be read.",
                                      uuid + " " + decodeError.message);
         return nullptr;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -584,6 +585,131 @@ bool isRegularOrAbsent(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<PhotoStore> PhotoStore::open(const std::string& root, NSErrorPtr* error) {
+    NSErrorPtr refusal;
+    if (auto store = openWritable(root, &refusal)) return store;
+    const long code = refusal ? refusal->code() : kPhotosErrorInternal;
+    if (code != kPhotosErrorLibraryReadOnly && code != kPhotosErrorNotEnoughSpace) {
+        *error = refusal;
+        return nullptr;
+    }
+    return openReadable(root, refusal, error);
+}
+
+namespace {
+
+// A URI naming the file, its path escaped, with the query.
+std::string fileURI(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?" + query;
+}
+
+}  // namespace
+
+// Read as it stands, nothing written: neither the index (its journal is read through a
+// read-only connection) nor the library's folder. SQLite reads a WAL index read-only only
+// when its shared-memory file exists or can be made; on a disk where it can be neither, an
+// index with no journal to read is opened as immutable.
+std::unique_ptr<PhotoStore> PhotoStore::openReadable(const std::string& root, const NSErrorPtr& why,
+                                                     NSErrorPtr* error) {
+    std::unique_ptr<PhotoStore> store(new PhotoStore);
+    store->root_ = root;
+    store->unwritable_ = why;
+    // Held shared where it can be opened, so that no other opening sweeps under the reader.
+    store->lockFd_ = ::open((root + "/library.lock").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (store->lockFd_ >= 0) ::flock(store->lockFd_, LOCK_SH);
+    store->readRebuild();
+    const std::string path = root + "/library.sqlite";
+    struct stat st {};
+    // Without an index to read there is nothing to show, and it cannot be made.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        *error = why;
+        return nullptr;
+    }
+    struct stat wal {};
+    const bool noJournal = ::stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+    std::int64_t version = -1;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (query[0] == 'i' && !noJournal) break;
+        if (store->db_) sqlite3_close_v2(store->db_), store->db_ = nullptr;
+        if (sqlite3_open_v2(fileURI(path, query).c_str(), &store->db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+            continue;
+        sqlite3_busy_timeout(store->db_, 5000);
+        Statement s(store->db_, "PRAGMA user_version");
+        if (s.step() != SQLITE_ROW) continue;
+        version = s.integer(0);
+        Statement check(store->db_, "PRAGMA quick_check");
+        if (check.step() != SQLITE_ROW || check.text(0) != "ok") version = -1;
+        break;
+    }
+    if (version > kSchemaVersion) {
+        *error = PhotosError(kPhotosErrorLibraryRefused,
+                             "The photo library was made by a newer version of Tavorin and was left as it is.",
+                             path + ": schema " + std::to_string(version));
+        return nullptr;
+    }
+    // An index that cannot be read here would have to be made anew, which needs writing.
+    if (version < 1) {
+        *error = why;
+        return nullptr;
+    }
+    store->schema_ = version;
+    store->reportRebuild();
+    store->collectAdopted();
+    return store;
+}
+
+// Whether the library takes writes again; the index is then the writing connection, brought to
+// this schema. Not swept: the next opening does that.
+bool PhotoStore::reopenForWriting() {
+    NSErrorPtr refusal;
+    auto writable = openWritable(root_, &refusal);
+    if (!writable) {
+        if (refusal &&
+            (refusal->code() == kPhotosErrorLibraryReadOnly || refusal->code() == kPhotosErrorNotEnoughSpace))
+            unwritable_ = refusal;
+        return false;
+    }
+    std::swap(db_, writable->db_);
+    std::swap(lockFd_, writable->lockFd_);
+    schema_ = kSchemaVersion;
+    unwritable_ = nullptr;
+    return true;
+}
+
+NSErrorPtr PhotoStore::unwritable() const {
+    std::lock_guard lock(mutex_);
+    return unwritable_;
+}
+
+std::string PhotoStore::assetQuery() const {
+    std::string query = kAssetColumns;
+    // The first schema has no mark of adoption: nothing in it was adopted.
+    if (schema_ < 2) query.replace(query.find("a.adopted"), std::strlen("a.adopted"), "0");
+    return query;
+}
+
+// A rebuild reports every photo it has taken back, also those of an opening killed in the
+// middle of it.
+void PhotoStore::collectAdopted() {
+    if (!rebuild_ || schema_ < 2) return;
+    Statement s(db_, "SELECT uuid FROM asset WHERE adopted = 1 AND trashed_date IS NULL AND id > ? ORDER BY id");
+    s.bind(1, rebuild_->firstRow);
+    auto& adopted = sweepReport_.adopted;
+    adopted.clear();
+    while (s.step() == SQLITE_ROW) adopted.push_back(s.text(0));
+}
+
+std::unique_ptr<PhotoStore> PhotoStore::openWritable(const std::string& root, NSErrorPtr* error) {
     std::unique_ptr<PhotoStore> store(new PhotoStore);
     store->root_ = root;
     std::error_code ec;
@@ -603,21 +729,14 @@ std::unique_ptr<PhotoStore> PhotoStore::open(const std::string& root, NSErrorPtr
     store->readRebuild();
     if (!store->openIndex(error)) return nullptr;
     store->reportRebuild();
+    bool rebuilt = false;
     if (store->alone_) {
-        store->sweep();
+        rebuilt = store->sweep();
         ::flock(store->lockFd_, LOCK_SH);  // converts the exclusive lock
         store->alone_ = false;
     }
-    // A rebuild reports every photo it has taken back, also those of an opening killed in the
-    // middle of it.
-    if (store->rebuild_) {
-        Statement s(store->db_,
-                    "SELECT uuid FROM asset WHERE adopted = 1 AND trashed_date IS NULL AND id > ? ORDER BY id");
-        s.bind(1, store->rebuild_->firstRow);
-        auto& adopted = store->sweepReport_.adopted;
-        adopted.clear();
-        while (s.step() == SQLITE_ROW) adopted.push_back(s.text(0));
-    }
+    store->collectAdopted();
+    if (rebuilt) store->finishRebuild();
     sqlite3_commit_hook(store->db_, commitHook, nullptr);
     return store;
 }
@@ -636,7 +755,7 @@ constexpr std::pair<SweepReport::Index, const char*> kIndexStates[] = {
 }  // namespace
 
 // The record is lines of a key and a value: "index <state>", "reason <text>", "aside <name>"
-// (each), "first-row <id>".
+// (each), "first-row <id>", and "finished" once the work is done.
 void PhotoStore::readRebuild() {
     const std::string path = root_ + "/library.rebuild";
     struct stat st {};
@@ -657,6 +776,8 @@ void PhotoStore::readRebuild() {
                 r.reason = value;
             } else if (key == "aside" && !value.empty() && value.find('/') == std::string::npos) {
                 r.asides.push_back(value);
+            } else if (key == "finished" && value.empty()) {
+                r.finished = true;
             } else if (key == "first-row") {
                 char* end = nullptr;
                 r.firstRow = std::strtoll(value.c_str(), &end, 10);
@@ -690,6 +811,7 @@ bool PhotoStore::recordRebuild(const Rebuild& rebuild, NSErrorPtr* error) {
     }
     for (auto& aside : rebuild.asides) text += "aside " + aside + "\n";
     text += "first-row " + std::to_string(rebuild.firstRow) + "\n";
+    if (rebuild.finished) text += "finished\n";
     // Written whole beside it first: a kill leaves the old record or the new one.
     const std::string path = root_ + "/library.rebuild", staged = stagingPath("rebuild");
     int err = writeFlushed(text, staged);
@@ -704,9 +826,28 @@ bool PhotoStore::recordRebuild(const Rebuild& rebuild, NSErrorPtr* error) {
     return true;
 }
 
+// The work is done, but the record stays until its message has reached the person; a record
+// that cannot be rewritten stays unfinished, which says the same again.
 void PhotoStore::finishRebuild() {
+    if (!rebuild_ || rebuild_->finished) return;
+    // A library made new, with nothing to take back, has nothing to tell.
+    if (rebuild_->index != SweepReport::Index::SetAside && rebuild_->asides.empty() && sweepReport_.adopted.empty()) {
+        rebuild_->finished = true;
+        noticesDelivered();
+        return;
+    }
+    Rebuild finished = *rebuild_;
+    finished.finished = true;
+    NSErrorPtr ignored;
+    recordRebuild(finished, &ignored);
+}
+
+void PhotoStore::noticesDelivered() {
+    std::lock_guard lock(mutex_);
+    if (!rebuild_ || !rebuild_->finished) return;
     const std::string path = root_ + "/library.rebuild";
     if (::unlink(path.c_str()) == 0) fsyncPath(root_, O_RDONLY | O_DIRECTORY);
+    rebuild_.reset();
 }
 
 void PhotoStore::reportRebuild() {
@@ -812,7 +953,7 @@ bool PhotoStore::recoverIndex(SweepReport::Index state, const std::string& reaso
     // Why, and what is set aside, is recorded before the index is touched; a rebuild that an
     // earlier opening began and never finished keeps its own cause, the first one.
     Rebuild rebuild;
-    if (rebuild_ && rebuild_->index != SweepReport::Index::Sound) rebuild = *rebuild_;
+    if (rebuild_ && !rebuild_->finished && rebuild_->index != SweepReport::Index::Sound) rebuild = *rebuild_;
     else rebuild.index = state, rebuild.reason = reason;
     rebuild.firstRow = 0;
     // An unreadable index is kept under another name; so is a journal left without its index,
@@ -914,7 +1055,7 @@ void PhotoStore::removeRecorded(SweepReport& report) {
     }
 }
 
-void PhotoStore::sweep() {
+bool PhotoStore::sweep() {
     SweepReport& report = sweepReport_;
     // Staged files with a twin in place are changes that never committed (see the header).
     std::set<std::pair<dev_t, ino_t>> staged;
@@ -946,6 +1087,7 @@ void PhotoStore::sweep() {
     reach(KillPoint::DuringSweep);
     removeRecorded(report);
 
+    const bool madeAnew = rebuild_ && !rebuild_->finished && rebuild_->index != SweepReport::Index::Sound;
     std::set<std::string> referenced, trashed;
     {
         Statement s(db_,
@@ -972,8 +1114,7 @@ void PhotoStore::sweep() {
                     continue;
                 // With an index made anew, no change can be known not to have committed; a
                 // delete has committed when its photo is deleted.
-                if (report.index == SweepReport::Index::Sound && staged.count(fileIdentity(st)) &&
-                    !(mark && trashed.count(markedFile(relative)))) {
+                if (!madeAnew && staged.count(fileIdentity(st)) && !(mark && trashed.count(markedFile(relative)))) {
                     if (::unlink(absolutePath(relative).c_str()) == 0 && !mark) ++report.filesRemoved;
                     continue;
                 }
@@ -1008,7 +1149,7 @@ void PhotoStore::sweep() {
         Statement s(db_, "UPDATE asset SET missing = ? WHERE id = ?");
         s.bind(1, gone ? 1 : 0).bind(2, id).run();
     }
-    if (rebuild_ && report.failure.empty()) finishRebuild();
+    return rebuild_ && report.failure.empty();
 }
 
 // A listed photo whose file carries a deletion mark was deleted after the index last heard of
@@ -1067,11 +1208,13 @@ void PhotoStore::markTrashedFiles() {
 void PhotoStore::adopt(const std::vector<std::string>& originals, const std::vector<std::string>& renders,
                        const DeletionMarks& marks, SweepReport& report) {
     if (originals.empty() && renders.empty()) return;
-    // Taking files back into a sound index is recorded as a rebuild is, from the next row on.
-    if (!rebuild_) {
+    // Taking files back into a sound index is recorded as a rebuild is, from the next row on; a
+    // finished rebuild not yet told goes on, so that its message says both.
+    if (!rebuild_ || rebuild_->finished) {
         Statement s(db_, "SELECT COALESCE(MAX(id), 0) FROM asset");
         Rebuild rebuild;
         rebuild.firstRow = s.step() == SQLITE_ROW ? s.integer(0) : 0;
+        if (rebuild_) rebuild = *rebuild_, rebuild.finished = false;
         NSErrorPtr error;
         if (!recordRebuild(rebuild, &error)) {
             report.failure = error->localizedFailureReason();
@@ -1238,15 +1381,14 @@ std::vector<AssetRecord> PhotoStore::assets(bool includeTrashed) const {
     std::lock_guard lock(mutex_);
     std::vector<AssetRecord> out;
     Statement s(db_,
-                (std::string(kAssetColumns) + (includeTrashed ? "" : "WHERE a.trashed_date IS NULL ") + "ORDER BY a.id")
-                    .c_str());
+                (assetQuery() + (includeTrashed ? "" : "WHERE a.trashed_date IS NULL ") + "ORDER BY a.id").c_str());
     while (s.step() == SQLITE_ROW) out.push_back(readAsset(s));
     return out;
 }
 
 std::optional<AssetRecord> PhotoStore::asset(const std::string& uuid) const {
     std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kAssetColumns) + "WHERE a.uuid = ?").c_str());
+    Statement s(db_, (assetQuery() + "WHERE a.uuid = ?").c_str());
     s.bind(1, uuid);
     if (s.step() != SQLITE_ROW) return std::nullopt;
     return readAsset(s);
@@ -1305,6 +1447,10 @@ std::string PhotoStore::stagingPath(const std::string& ext) const {
 
 bool PhotoStore::commit(const ChangeSet& changes, NSErrorPtr* error) {
     std::lock_guard lock(mutex_);
+    if (unwritable_ && !reopenForWriting()) {
+        *error = unwritable_;
+        return false;
+    }
     // 1. Validation of everything that can be checked before writing.
     std::vector<NewOriginal> originals(changes.creations.size());
     for (std::size_t i = 0; i < changes.creations.size(); ++i)
@@ -1511,11 +1657,17 @@ bool PhotoStore::commit(const ChangeSet& changes, NSErrorPtr* error) {
 
     for (auto& a : changes.albums) {
         std::int64_t albumId = 0;
-        if (a.create) {
+        std::string albumUUID = a.uuid;
+        if (a.create && a.orTitled) {
+            Statement s(db_, "SELECT id, uuid FROM album WHERE title = ? ORDER BY id LIMIT 1");
+            s.bind(1, a.title);
+            if (s.step() == SQLITE_ROW) albumId = s.integer(0), albumUUID = s.text(1);
+        }
+        if (a.create && albumId == 0) {
             Statement s(db_, "INSERT INTO album(uuid, title) VALUES(?, ?)");
             if (!s.bind(1, a.uuid).bind(2, a.title).run()) return refused();
             albumId = sqlite3_last_insert_rowid(db_);
-        } else {
+        } else if (!a.create) {
             Statement s(db_, "SELECT id FROM album WHERE uuid = ?");
             s.bind(1, a.uuid);
             if (s.step() != SQLITE_ROW) return notFound(a.uuid);
@@ -1535,7 +1687,7 @@ bool PhotoStore::commit(const ChangeSet& changes, NSErrorPtr* error) {
                         "WHERE uuid = ?)");
             if (!s.bind(1, albumId).bind(2, uuid).run()) return refused();
         }
-        if (!log("album", a.uuid)) return refused();
+        if (!log("album", albumUUID)) return refused();
     }
     {
         Statement s(db_, "DELETE FROM change_log WHERE id <= (SELECT MAX(id) FROM change_log) - ?");

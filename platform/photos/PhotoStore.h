@@ -6,7 +6,7 @@
 //                                  the schema version in user_version
 //   library.lock                   flock: shared while open, exclusive only for the sweep
 //   library.rebuild                while the index is being made anew or files are taken back
-//                                  in: what was lost and why, until that work has finished
+//                                  in: what was lost and why, until the person has been told
 //   originals/<2 hex>/<UUID>.<ext> each written once, read-only
 //   renders/<2 hex>/<UUID>.r<rev>.jpg   one upright JPEG per edit revision
 //   <file>.deleted                 beside each file of a deleted photo: the date of the delete
@@ -37,8 +37,10 @@
 // library is rebuilt the same way. A file with a deletion mark is taken back as deleted, and a
 // listed photo whose file is marked is deleted again. The report says what was done, for the
 // person to be told. Before the index is replaced, or files are taken back into it, the reason
-// and what is lost are written to library.rebuild, which is removed only once the work has
-// finished: every opening until then, also after a kill, reports the whole of it.
+// and what is lost are written to library.rebuild; once the work has finished the record says
+// so, and it is removed only when the person has been told (`noticesDelivered`): every opening
+// until then, also after a kill before the message was printed or shown, reports the whole of
+// it.
 //
 // Every method is safe to call from any thread (one connection, serialised by a lock).
 #include <cstdint>
@@ -128,6 +130,9 @@ struct AssetEdit {
 struct AlbumChange {
     std::string uuid;
     bool create = false;
+    // A creation that adds to the oldest album of its title when there is one; looked up inside
+    // the write transaction, so writers at once into one new album make it once.
+    bool orTitled = false;
     std::string title;
     std::vector<std::string> add, remove;  // asset uuids
 };
@@ -196,9 +201,11 @@ std::string ErrorLine(const NSError& error);
 class PhotoStore {
 public:
     // Opens (creating when absent) the library in `root`, rebuilding a lost or unreadable index
-    // as above. Refused (null, with the error naming the reason) and left untouched: a newer
-    // schema, a read-only library, a full disk, and an index that needs rebuilding while
-    // another process has the library open.
+    // as above. A library that cannot be written (a read-only disk or folder, a full disk) is
+    // opened for reading, untouched: its photos can be shown, and every change fails with the
+    // reason (`unwritable`). Refused (null, with the error naming the reason) and left
+    // untouched: a newer schema, an index that needs rebuilding while another process has the
+    // library open or while the library cannot be written.
     static std::unique_ptr<PhotoStore> open(const std::string& root, NSErrorPtr* error);
     ~PhotoStore();
     PhotoStore(const PhotoStore&) = delete;
@@ -208,6 +215,11 @@ public:
     std::string absolutePath(const std::string& relative) const { return root_ + "/" + relative; }
     // What opening did (no sweep when another process had the library open).
     const SweepReport& sweepReport() const { return sweepReport_; }
+    // Why nothing can be saved in the library (null when it can): it was opened for reading.
+    NSErrorPtr unwritable() const;
+    // The report's notices have reached the person (printed, or shown and dismissed): the
+    // record of a finished rebuild goes, and later openings say nothing more of it.
+    void noticesDelivered();
 
     // ---- Reading ----------------------------------------------------------------------
     // Untrashed assets in order of addition (with trashed ones when asked).
@@ -222,7 +234,9 @@ public:
     std::string contentPath(const AssetRecord& asset) const;
 
     // ---- Writing ----------------------------------------------------------------------
-    // Validates, stages and commits the changes as one; on failure nothing is altered.
+    // Validates, stages and commits the changes as one; on failure nothing is altered. A
+    // library opened for reading is tried for writing again first (space freed, the disk
+    // made writable), and else refuses with the reason.
     bool commit(const ChangeSet& changes, NSErrorPtr* error);
     // A fresh hard link to the file in inputs/, for the caller to unlink when done with it;
     // empty when it cannot be made.
@@ -234,11 +248,20 @@ public:
 
 private:
     PhotoStore() = default;
+    // The opening for writing; the opening for reading of a library that cannot be written,
+    // `why` being the reason; the index opened for writing in place of the reading one.
+    static std::unique_ptr<PhotoStore> openWritable(const std::string& root, NSErrorPtr* error);
+    static std::unique_ptr<PhotoStore> openReadable(const std::string& root, const NSErrorPtr& why, NSErrorPtr* error);
+    bool reopenForWriting();
+    // The query of the asset columns, for the index's schema.
+    std::string assetQuery() const;
+    void collectAdopted();
     bool lock(NSErrorPtr* error);
     bool openIndex(NSErrorPtr* error);
     bool recoverIndex(SweepReport::Index state, const std::string& reason, NSErrorPtr* error);
     bool createOrMigrate(std::int64_t version, NSErrorPtr* error);
-    void sweep();
+    // Whether a recorded rebuild has finished with it.
+    bool sweep();
     void removeRecorded(SweepReport& report);
     // Deletion marks found, by the file they mark: the date of the delete.
     using DeletionMarks = std::map<std::string, double>;
@@ -255,6 +278,7 @@ private:
         std::string reason;
         std::vector<std::string> asides;  // file names in the library's folder
         std::int64_t firstRow = 0;
+        bool finished = false;  // the work is done; kept until the person has been told
     };
     void readRebuild();
     bool recordRebuild(const Rebuild& rebuild, NSErrorPtr* error);
@@ -266,6 +290,8 @@ private:
     int lockFd_ = -1;
     bool alone_ = false;              // holds the lock exclusively (while opening)
     std::optional<Rebuild> rebuild_;  // the unfinished rebuild, recorded in library.rebuild
+    NSErrorPtr unwritable_;           // opened for reading: why nothing can be written
+    std::int64_t schema_ = kSchemaVersion;
     mutable std::recursive_mutex mutex_;
     SweepReport sweepReport_;
 };

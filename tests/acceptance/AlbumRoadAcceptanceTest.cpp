@@ -3,7 +3,9 @@
 // that waits for the library's question ("Don't Allow" keeps the edit) and gives the original
 // back byte for byte; album editing that opens a colourful photograph as colourful as it is; a
 // delete, asked about the same way, that takes the photo out of the grid and the library, and
-// keeps it out when the library's index is lost and made anew from the files.
+// keeps it out when the library's index is lost and made anew from the files; a library on a
+// read-only disk shown as it is, with an alert that says why nothing can be saved, and a delete
+// in it refused with that reason.
 // Headless, on the manual clock, driven only by a script of taps, drags and keys; judged by the
 // screenshots, the files and the library's rows.
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "Sentence.h"
 #include "TavorinProfile.h"
 #include "support/CameraPhoto.h"
+#include "support/ReadOnlyTree.h"
 
 namespace acceptance {
 namespace {
@@ -216,6 +219,58 @@ TEST(AlbumRoad, ADeletedPhotoIsGoneFromTheGridAndTheLibraryAndStaysGoneWhenTheIn
     EXPECT_SENTENCE(std::any_of(all.begin(), all.end(), [&](auto& r) { return r.trashed && r.original == deleted; }),
                     "the deleted photo's row is marked deleted, its file kept for the days a delete keeps it");
     EXPECT_SENTENCE(!deletedBytes.empty() && ReadText(deleted) == deletedBytes, "its file is unchanged");
+}
+
+TEST(AlbumRoad, ALibraryOnAReadOnlyDiskShowsItsPhotosAndSaysWhyNothingCanBeSaved) {
+    TavorinProfile profile("read-only");
+    profile.returningUser();
+    const Outcome imported = profile.import({profile.scaledPhotograph(kMountains, 1200, "2021:07:14 09:30:05"),
+                                             profile.scaledPhotograph(kSunset, 1200, "2021:07:15 19:10:00")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::vector<LibraryRow> before = profile.rows();
+    std::vector<std::string> bytes;
+    for (const LibraryRow& row : before) bytes.push_back(ReadText(row.original));
+
+    ReadOnlyTree readOnly(profile.library());
+    if (!readOnly.made()) GTEST_SKIP() << readOnly.why();
+    Script script;
+    script.launch()
+        .shot("alert.png")
+        .key("Escape", 1, "the photo library's alert answered: OK")
+        .shot("camera.png")
+        .openPhoto(0)
+        .shot("single.png")
+        .tap(phone::kTrash, 1, "the trash button")
+        .tap(phone::kDeleteAllow, 1.5, "the library's question answered: Delete")
+        .shot("refused.png")
+        .key("Escape", 1, "the error alert answered: OK")
+        .tap(phone::kBack, 1.2, "back to the grid")
+        .shot("grid.png");
+    const Outcome run = profile.runScript(script.text());
+    readOnly.restore();
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    EXPECT_SENTENCE(run.err.find("The photo library is read-only.") != std::string::npos,
+                    "the program says on its standard error that the photo library is read-only");
+    const double box = Screenshot(profile.shot("alert.png")).meanColour({60, 260, 255, 120}).brightness();
+    EXPECT_SENTENCE(box > 0.8, Said("an alert says it over the camera (brightness ", box, " where it stands)"));
+    const Region albumButton{phone::kAlbumButton.x - 18, phone::kAlbumButton.y - 18, 36, 36};
+    const double picture = Screenshot(profile.shot("camera.png")).brightnessSpread(albumButton);
+    EXPECT_SENTENCE(picture > 0.05, Said("the album button shows the newest photo (brightness spread ", picture, ")"));
+    const Screenshot grid(profile.shot("grid.png"));
+    for (int cell = 0; cell < 2; ++cell) {
+        const double spread = grid.brightnessSpread(phone::GridCellRegion(cell));
+        EXPECT_SENTENCE(spread > 0.05, Said("photo ", cell + 1, " is in the grid (brightness spread ", spread, ")"));
+    }
+    const double refused = Screenshot(profile.shot("refused.png")).meanColour({60, 260, 255, 120}).brightness();
+    EXPECT_SENTENCE(refused > 0.8,
+                    Said("the delete is refused in an alert (brightness ", refused, " where it stands)"));
+    const std::vector<LibraryRow> after = profile.rows();
+    EXPECT_SENTENCE(after.size() == before.size() && profile.photos().size() == before.size(),
+                    Said("the library still lists ", profile.photos().size(), " photos, none deleted"));
+    bool same = after.size() == before.size();
+    for (std::size_t i = 0; same && i < after.size(); ++i) same = ReadText(after[i].original) == bytes[i];
+    EXPECT_SENTENCE(same, "every original is byte for byte as it was");
 }
 
 }  // namespace

@@ -48,19 +48,30 @@ TEST(AppLaunch, PhotosTakeTheirPlaceFromTheLocationUtility) {
     EXPECT_EQ(GeotagSource::installed(), &LocationUtility::sharedInstance());
 }
 
-TEST(AppLaunch, ALibraryWhoseIndexWasLostIsRebuiltAndSaidOnceInAnAlert) {
-    std::string said;
-    for (int launch = 0; launch < 2; ++launch) {
+// The rebuild is said at every start until the person has answered its alert: a start that
+// ends with the alert still up (killed, say) leaves it to be said again.
+TEST(AppLaunch, ALibraryWhoseIndexWasLostIsRebuiltAndSaidInAnAlertUntilItIsAnswered) {
+    namespace fs = std::filesystem;
+    // One library for every start, outside the harnesses' folders.
+    std::string pattern = (fs::temp_directory_path() / "tavorin-launches-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const fs::path library = fs::path(pattern) / "PhotoLibrary";
+    for (int launch = 0; launch < 3; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
         AppLaunch options;
-        options.photos = 3;
+        options.photos = launch == 0 ? 3 : 0;
         options.launch = false;
         AppHarness app(options);
         PHPhotoLibrary::resetSharedPhotoLibrary();
-        if (launch == 0) std::filesystem::remove(PHPhotoLibrary::defaultLibraryPath() + "/library.sqlite");
+        if (launch == 0) {
+            fs::copy(PHPhotoLibrary::defaultLibraryPath(), library, fs::copy_options::recursive);
+            fs::remove(library / "library.sqlite");
+        }
+        ::setenv("TAVORIN_PHOTO_LIBRARY", library.c_str(), 1);
         app.launch();
         UIAlertPresentation* shown = UIAlertPresentation::shown();
-        if (launch == 1) {
-            EXPECT_EQ(shown, nullptr) << "said twice";
+        if (launch == 2) {
+            EXPECT_EQ(shown, nullptr) << "said again once answered";
             break;
         }
         ASSERT_NE(shown, nullptr);
@@ -68,7 +79,11 @@ TEST(AppLaunch, ALibraryWhoseIndexWasLostIsRebuiltAndSaidOnceInAnAlert) {
         EXPECT_NE(shown->message.find("index was missing; it was made anew from the 3 photos"), std::string::npos)
             << shown->message;
         EXPECT_EQ(app.photos().size(), 3u);
+        if (launch == 1) shown->dismissWithIndex(shown->indexOfButton("OK"));
+        app.settle();
     }
+    ::unsetenv("TAVORIN_PHOTO_LIBRARY");
+    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ protected:
         return options ? ImportJob::Run(*options, library, out, err) : -1;
     }
 
-    // The program's import of the folder as a shell command, its output in log<n>, err<n>, status<n>.
-    std::string program(const std::string& folder, int n) {
+    // The program's import of the folder (into the album, when named) as a shell command, its
+    // output in log<n>, err<n>, status<n>.
+    std::string program(const std::string& folder, int n, const std::string& album = "") {
         const std::string log = (root / ("log" + std::to_string(n))).string();
-        return "TAVORIN_PHOTO_LIBRARY='" + library + "' '" + TAVORIN_EXECUTABLE + "' import '" + folder + "' > '" +
-               log + "' 2> '" + (root / ("err" + std::to_string(n))).string() + "'; echo $? > '" +
+        return "TAVORIN_PHOTO_LIBRARY='" + library + "' '" + TAVORIN_EXECUTABLE + "' import " +
+               (album.empty() ? "" : "--album '" + album + "' ") + "'" + folder + "' > '" + log + "' 2> '" +
+               (root / ("err" + std::to_string(n))).string() + "'; echo $? > '" +
                (root / ("status" + std::to_string(n))).string() + "'";
     }
     std::string text(const std::string& name) {
@@ -284,6 +286,32 @@ TEST_F(ImportJobTest, ImportsOfOneFolderAtOnceWithAnotherWriterAddEachPhotoOnce)
         auto expected = sources(root / "in");
         expected.insert(captured.begin(), captured.end());
         EXPECT_EQ(digests(), expected);
+    }
+}
+
+// Two imports into one new album at once make that album once, holding the photos of both.
+TEST_F(ImportJobTest, ImportsIntoOneNewAlbumAtOnceMakeOneAlbumHoldingEveryPhoto) {
+    for (int n = 0; n < 2; ++n) {
+        fs::create_directories(root / ("in" + std::to_string(n)));
+        for (int hour = 0; hour < 6; ++hour)
+            photo(root / ("in" + std::to_string(n)) / ("p" + std::to_string(hour) + ".jpg"), hour + 6 * n);
+    }
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        fs::remove_all(library);
+        const std::string command = "((" + program((root / "in0").string(), 0, "Same") + ") & (" +
+                                    program((root / "in1").string(), 1, "Same") + ") & wait)";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (const char* n : {"0", "1"})
+            EXPECT_EQ(text(std::string("status") + n), "0\n") << text(std::string("err") + n);
+        auto l =
+            PHPhotoLibrary::openAt(library, nullptr, {.requiresAuthorization = false, .pollsOtherProcesses = false});
+        ASSERT_TRUE(l);
+        auto albums = PHAssetCollection::fetchAssetCollectionsWithType(PHAssetCollectionTypeAlbum,
+                                                                       PHAssetCollectionSubtypeAny, {}, l);
+        ASSERT_EQ(albums->count(), 1u);
+        EXPECT_EQ(albums->firstObject()->localizedTitle(), "Same");
+        EXPECT_EQ(PHAsset::fetchAssetsInAssetCollection(*albums->firstObject())->count(), 12u);
     }
 }
 

@@ -2,7 +2,8 @@
 // never costs an original or an edit: after reopening, the original is unchanged, the edit is
 // the old one or the new one whole, a delete has happened or not (also for an index made anew
 // afterwards), the index checks out and no stranded file remains. A rebuild of the index killed
-// at any point is said whole at every opening until one finishes.
+// at any point is said whole at every opening until one finishes and its message has reached
+// the person.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -204,12 +205,50 @@ TEST_F(PhotoLibraryCrashTest, ARebuildKilledAtAnyPointIsSaidWholeAtEveryOpeningU
             EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.edit.has_value(); }), 1);
             EXPECT_TRUE(library->store().albums().empty());
 
-            // Said once the rebuild has finished, and not again.
+            // Said until the person has been told, and not again.
+            library->store().noticesDelivered();
             library.reset();
             library = open();
             EXPECT_TRUE(library->store().sweepReport().notices().empty());
         }
     }
+}
+
+// A finished rebuild whose message never reached the person (the process ended between the
+// opening and the message) is said again at every opening, until it has been delivered.
+TEST_F(PhotoLibraryCrashTest, AFinishedRebuildIsSaidAtEveryOpeningUntilItsMessageHasReachedThePerson) {
+    for (int i = 0; i < 3; ++i) addNew(20 + i, 16, static_cast<std::uint8_t>(60 * i + 5));
+    library.reset();
+    fs::remove(libraryPath + "/library.sqlite");
+    const std::string record = libraryPath + "/library.rebuild";
+    // The opening that rebuilds, in a process that ends before anything is said.
+    const pid_t child = fork();
+    if (child == 0) {
+        NSErrorPtr error;
+        auto store = photos::PhotoStore::open(libraryPath, &error);
+        _exit(store && store->assets().size() == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(record));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        library = open();
+        ASSERT_TRUE(library);
+        const auto notices = library->store().sweepReport().notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("index was missing; it was made anew from the 3 photos"), std::string::npos)
+            << notices[0];
+        library.reset();
+    }
+    library = open();
+    library->store().noticesDelivered();
+    EXPECT_FALSE(fs::exists(record));
+    library.reset();
+    library = open();
+    EXPECT_TRUE(library->store().sweepReport().notices().empty());
+    EXPECT_EQ(library->store().assets().size(), 3u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The library under damage to its index and its disk: a lost, emptied, unreadable or older
 // index is rebuilt from the files, which are never removed or altered, and the person is told
-// once; a read-only library and a full disk fail by name; writers at once never add a photo
-// twice; a failure that stays the same is said once.
+// once; a read-only library and a full disk show their photos and refuse changes by name;
+// writers at once never add a photo twice; a failure that stays the same is said once.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -16,6 +16,7 @@
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/photos/PhotoStore.h"
+#include "support/ReadOnlyTree.h"
 
 namespace phototest {
 namespace {
@@ -142,6 +143,7 @@ TEST_F(PhotoLibraryDamageTest, ALostEmptiedUnreadableOrOlderIndexIsRebuiltFromTh
             else EXPECT_EQ(readAll(aside), damaged);
         }
         // Told once: the next opening finds all in order.
+        library->store().noticesDelivered();
         library.reset();
         library = open();
         EXPECT_TRUE(library->store().sweepReport().notices().empty())
@@ -380,17 +382,23 @@ void fillDisk(const std::string& folder) {
     while (filler.write(block.data(), block.size())) {}
 }
 
-TEST_F(PhotoLibraryDamageTest, AReadOnlyLibraryAndAFullDiskAreNamedAndLoseNothing) {
+// A library that cannot be written opens for reading: its photos are listed as they were, and
+// every change fails with the reason and alters nothing; once the disk takes writes again, the
+// same library takes the change. Without an index to read, it is refused with the reason.
+TEST_F(PhotoLibraryDamageTest, AReadOnlyLibraryAndAFullDiskAreNamedShowTheirPhotosAndLoseNothing) {
     library.reset();
     std::vector<std::string> pictures;
     for (int i = 0; i < 3; ++i)
         pictures.push_back(WriteImage(file("p" + std::to_string(i) + ".jpg"), 40, 30, 40 * i + 3));
     const std::string big = WriteImage(file("big.png"), 256, 256, 7, platform::ImageFileType::PNG);
+    const std::string index = libraryPath + "/library.sqlite";
     struct Case {
         const char* name;
-        // Damages the library of three photos made in the tmpfs.
+        // Damages the library of three photos made in the tmpfs; mends it again.
         std::function<void(Problems&)> damage;
+        std::function<void()> mend;
         bool whileOpen;  // the damage comes while the library is open, and a new photo meets it
+        bool opens;      // the library opens for reading
         long code;
         const char* says;
     } cases[] = {
@@ -398,23 +406,27 @@ TEST_F(PhotoLibraryDamageTest, AReadOnlyLibraryAndAFullDiskAreNamedAndLoseNothin
          [&](Problems& p) {
              p.expect(::mount(nullptr, libraryPath.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0, "remount");
          },
-         false, photos::kPhotosErrorLibraryReadOnly, "read-only"},
+         [&] { ::mount(nullptr, libraryPath.c_str(), nullptr, MS_REMOUNT, nullptr); }, false, true,
+         photos::kPhotosErrorLibraryReadOnly, "read-only"},
         {"read-only index",
          [&](Problems& p) {
-             const std::string index = libraryPath + "/library.sqlite";
              p.expect(::mount(index.c_str(), index.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
                           ::mount(nullptr, index.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0,
                       "bind");
          },
-         false, photos::kPhotosErrorLibraryReadOnly, "read-only"},
-        {"full disk", [&](Problems&) { fillDisk(libraryPath); }, true, photos::kPhotosErrorNotEnoughSpace,
+         [&] { ::umount2(index.c_str(), MNT_DETACH); }, false, true, photos::kPhotosErrorLibraryReadOnly, "read-only"},
+        {"full disk", [&](Problems&) { fillDisk(libraryPath); }, [&] { fs::remove(libraryPath + "/filler"); }, true,
+         true, photos::kPhotosErrorNotEnoughSpace, "not enough space"},
+        {"full disk at the opening", [&](Problems&) { fillDisk(libraryPath); },
+         [&] { fs::remove(libraryPath + "/filler"); }, false, true, photos::kPhotosErrorNotEnoughSpace,
          "not enough space"},
         {"index missing on a full disk",
          [&](Problems&) {
-             fs::remove(libraryPath + "/library.sqlite");
+             fs::remove(index);
              fillDisk(libraryPath);
          },
-         false, photos::kPhotosErrorNotEnoughSpace, "not enough space"},
+         [&] { fs::remove(libraryPath + "/filler"); }, false, false, photos::kPhotosErrorNotEnoughSpace,
+         "not enough space"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,38 +442,111 @@ TEST_F(PhotoLibraryDamageTest, AReadOnlyLibraryAndAFullDiskAreNamedAndLoseNothin
                 p.expect(store->commit(changes, &error), "a photo could not be added");
             }
             for (auto& r : store->assets()) before[r.originalPath] = r.originalSha256;
+            const std::string first = store->assets().front().uuid;
             if (!c.whileOpen) store.reset();
             c.damage(p);
-            if (c.whileOpen) {
-                photos::ChangeSet changes;
-                changes.creations.push_back({photos::MakeUUID(), big});
-                p.expect(!store->commit(changes, &error), "a photo was added to a full disk");
+            if (!c.whileOpen) {
+                store = photos::PhotoStore::open(libraryPath, &error);
+                p.expect(!store == !c.opens, c.opens ? "the library did not open for reading" : "the library opened");
+                if (store) {
+                    p.expect(store->assets().size() == 3, std::to_string(store->assets().size()) + " photos listed");
+                    error = store->unwritable();
+                    p.expect(error != nullptr, "the library does not say it cannot be written");
+                }
+            }
+            auto expectError = [&](const char* when) {
+                p.expect(error && error->code() == c.code && !error->localizedFailureReason().empty() &&
+                             error->localizedDescription().find(c.says) != std::string::npos,
+                         std::string(when) + ", the error: " +
+                             (error ? photos::ErrorLine(*error) + " " + std::to_string(error->code()) : "none"));
+            };
+            if (!c.whileOpen) expectError("opening");
+            if (store) {
+                // A new photo and a delete fail with the reason, and alter nothing.
+                photos::ChangeSet creation, deletion;
+                creation.creations.push_back({photos::MakeUUID(), big});
+                deletion.deletions.push_back(first);
+                for (auto* changes : {&creation, &deletion}) {
+                    error = nullptr;
+                    p.expect(!store->commit(*changes, &error), "a change was made");
+                    expectError("a change");
+                }
                 p.expect(fs::is_empty(libraryPath + "/staging"), "staging/ is not empty");
                 p.expect(store->assets().size() == 3, "the count changed");
-            } else {
-                store = photos::PhotoStore::open(libraryPath, &error);
-                p.expect(!store, "the library opened");
             }
-            p.expect(
-                error && error->code() == c.code && !error->localizedFailureReason().empty() &&
-                    error->localizedDescription().find(c.says) != std::string::npos,
-                "the error: " + (error ? photos::ErrorLine(*error) + " " + std::to_string(error->code()) : "none"));
             for (auto& [relative, digest] : before)
                 p.expect(photos::FileSha256(libraryPath + "/" + relative) == digest, relative + " changed");
-            int files = 0;
-            for (auto& e : fs::recursive_directory_iterator(libraryPath + "/originals")) files += e.is_regular_file();
-            p.expect(files == 3, std::to_string(files) + " originals");
-            if (c.whileOpen) {
-                // Room again: the same library takes the photo.
-                fs::remove(libraryPath + "/filler");
+            int files = 0, marks = 0;
+            for (auto& e : fs::recursive_directory_iterator(libraryPath + "/originals")) {
+                files += e.is_regular_file();
+                marks += e.path().extension() == photos::kDeletionMarkSuffix;
+            }
+            p.expect(files == 3 && marks == 0, std::to_string(files) + " files in originals/");
+            if (store) {
+                // Room again, or written again: the same library takes the photo.
+                c.mend();
                 photos::ChangeSet changes;
                 changes.creations.push_back({photos::MakeUUID(), big});
-                p.expect(store->commit(changes, &error), "no photo added once there was room");
+                p.expect(store->commit(changes, &error),
+                         "no photo added once the disk took writes again: " + (error ? photos::ErrorLine(*error) : ""));
+                p.expect(store->assets().size() == 4, "the photo is not listed");
             }
             return p.text.str();
         });
         if (!problems) GTEST_SKIP() << "this system does not let the test mount a file system";
         EXPECT_EQ(*problems, "");
+    }
+}
+
+// A library on a read-only folder (as a disk mounted read-only, or a folder of another user's)
+// opens for reading with its photos and refuses every change with the reason; nothing is
+// written in it, and an older library's index reads as well.
+TEST_F(PhotoLibraryDamageTest, ALibraryInAReadOnlyFolderListsItsPhotosAndRefusesChangesByName) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "first schema" : "this schema");
+        TearDown();
+        SetUp();
+        const auto before = fill(3);
+        if (older) {
+            sqlite3* db;
+            ASSERT_EQ(sqlite3_open(index().c_str(), &db), SQLITE_OK);
+            // The first schema: no adoption mark and no record of removable files.
+            for (const char* sql :
+                 {"ALTER TABLE asset DROP COLUMN adopted", "DROP TABLE removable_file", "PRAGMA user_version=1"})
+                EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            sqlite3_close(db);
+        }
+        std::map<std::string, std::string> tree;
+        for (auto& e : fs::recursive_directory_iterator(libraryPath))
+            tree[fs::relative(e.path(), libraryPath).string()] =
+                e.is_regular_file() ? photos::FileSha256(e.path()) : "folder";
+        ReadOnlyTree readOnly(libraryPath);
+        if (!readOnly.made()) GTEST_SKIP() << readOnly.why();
+        library = open();
+        ASSERT_TRUE(library);
+        ASSERT_TRUE(library->store().unwritable());
+        EXPECT_EQ(library->store().unwritable()->code(), photos::kPhotosErrorLibraryReadOnly);
+        EXPECT_NE(photos::ErrorLine(*library->store().unwritable()).find("read-only"), std::string::npos);
+        EXPECT_EQ(library->store().assets().size(), 3u);
+        expectWhole(before, library->store());
+        auto first = asset(library->store().assets().front().uuid);
+        ASSERT_TRUE(first);
+        NSErrorPtr error;
+        EXPECT_FALSE(library->performChangesAndWait([&] { PHAssetChangeRequest::deleteAssets({first}); }, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), photos::kPhotosErrorLibraryReadOnly);
+        const std::string picture = WriteImage(file("new.jpg"), 12, 12, 77);
+        EXPECT_FALSE(library->performChangesAndWait(
+            [&] { PHAssetChangeRequest::creationRequestForAssetFromImageAtFileURL(picture); }, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), photos::kPhotosErrorLibraryReadOnly);
+        library.reset();
+        readOnly.restore();
+        std::map<std::string, std::string> after;
+        for (auto& e : fs::recursive_directory_iterator(libraryPath))
+            after[fs::relative(e.path(), libraryPath).string()] =
+                e.is_regular_file() ? photos::FileSha256(e.path()) : "folder";
+        EXPECT_EQ(after, tree) << "the library's folder changed";
     }
 }
 
