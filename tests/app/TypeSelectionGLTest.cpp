@@ -225,7 +225,7 @@ TEST_F(TypeSelectionTest, TheRingShowsForOneAndAHalfSecondsAfterTheLastChange) {
     EXPECT_NEAR(screen().circularProgressView()->alpha(), 0, 1e-6);
 }
 
-TEST_F(TypeSelectionTest, TheSliderSetsTheValueAndItsIndicatorSpringsItBack) {
+TEST_F(TypeSelectionTest, TheSliderSetsTheValueAndATapOnItsKnobNotItsNumberSpringsItBack) {
     start();
     expand();
     Type& modes = lists().modeType();
@@ -243,6 +243,14 @@ TEST_F(TypeSelectionTest, TheSliderSetsTheValueAndItsIndicatorSpringsItBack) {
     EXPECT_FLOAT_EQ(float(screen().circularProgressView()->progress()), modes.value());
     EXPECT_NE(AppHarness::parameter("CA Effect Strength"), before) << "the engine follows after the throttle";
 
+    // The number above the knob only shows the value: a tap on it changes nothing.
+    const float dragged = modes.value();
+    ASSERT_TRUE(slider.textDisplayView());
+    tapView(*slider.textDisplayView());
+    app->advance(0.5);
+    EXPECT_FLOAT_EQ(modes.value(), dragged) << "a tap on the number";
+
+    // A tap on the knob resets the value.
     UIView& knob = *slider.indicatorView();
     tapView(knob);
     app->advance(0.1);
