@@ -76,6 +76,10 @@ void CollectionViewCell::setCollectionViewOrientation(int orientation) {
 void CollectionViewCell::prepareForReuse() {
     UICollectionViewCell::prepareForReuse();
     showSelectedView(false);
+    // A cell put aside while it was shrunk or bounced comes back at its resting size: the grow
+    // that would have ended that animation only reaches the cells shown at its time, and the
+    // layout gives back the alpha but not the transform.
+    setTransform(CGAffineTransformIdentity);
 }
 
 void CollectionViewCell::layoutSubviews() {

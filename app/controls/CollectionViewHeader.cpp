@@ -19,4 +19,5 @@ void CollectionViewHeader::setObject(CollectionObject* object) {
 void CollectionViewHeader::prepareForReuse() {
     UICollectionReusableView::prepareForReuse();
     collectionViewCell_->prepareForReuse();
+    setTransform(CGAffineTransformIdentity);  // as a cell's: back at its resting size
 }

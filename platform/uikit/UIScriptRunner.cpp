@@ -79,12 +79,26 @@ std::string UIScriptRunner::runLine(const std::string& line) {
 
 std::string UIScriptRunner::runCommand(const std::string& command, std::istringstream& words) {
     std::vector<double> n;
+    // Taps and drags are the same finger as a press.
+    if (pressed_ && (command == "tap" || command == "drag"))
+        return command + " while a finger is held (release it first)";
     if (command == "tap") {
         if (!numbers(words, 2, &n)) return "tap takes x and y";
         driver_.tap({n[0], n[1]});
     } else if (command == "drag") {
         if (!numbers(words, 5, &n) || n[4] < 0) return "drag takes x1 y1 x2 y2 and the seconds (not negative)";
         driver_.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
+    } else if (command == "press") {
+        if (!numbers(words, 2, &n)) return "press takes x and y";
+        if (pressed_) return "press while a finger is already held (release it first)";
+        pressed_ = CGPoint{n[0], n[1]};
+        driver_.touchDown(UIInputDriver::kMouseFinger, *pressed_);
+    } else if (command == "release") {
+        std::string extra;
+        if (words >> extra) return "release takes nothing";
+        if (!pressed_) return "release without a held finger (press first)";
+        driver_.touchUp(UIInputDriver::kMouseFinger, *pressed_);
+        pressed_.reset();
     } else if (command == "wait") {
         if (!numbers(words, 1, &n) || n[0] < 0) return "wait takes the seconds (not negative)";
         if (wait_) wait_(n[0]);

@@ -3,6 +3,9 @@
 //
 //     tap 187 600              a tap at window points
 //     drag 40 300 300 300 0.3  a drag from one point to another over so many seconds
+//     press 187 300            a finger put down and held there (for a hold, with waits and
+//                              screenshots while it lasts)
+//     release                  the held finger lifted where it was put down
 //     key VolumeUp             a key by name (see UIKeyPress::named), e.g. "Ctrl+Left"
 //     wait 0.5                 lets so many seconds pass
 //     shot album.png           writes a screenshot (PNG) into the screenshots folder
@@ -14,6 +17,7 @@
 // it cannot run, with "line N: " and the reason, which may be work that would not end.
 #include <functional>
 #include <istream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -42,4 +46,6 @@ private:
     UIInputDriver& driver_;
     std::string folder_;
     Wait wait_;
+    // Where the finger of `press` is held; nothing while no finger is.
+    std::optional<CGPoint> pressed_;
 };

@@ -1,7 +1,8 @@
 // The album road of the built program, walked as a person walks it on photos imported with
 // `tavorin import`: an edit saved in a strong mode, still there after a relaunch, and a revert
 // that waits for the library's question ("Don't Allow" keeps the edit) and gives the original
-// back byte for byte; album editing that opens a colourful photograph as colourful as it is; a
+// back byte for byte; album editing that opens a colourful photograph as colourful as it is, and
+// shows the photograph as it is while a finger is held on the edited picture; a
 // delete, asked about the same way, that takes the photo out of the grid and the library, and
 // keeps it out when the library's index is lost and made anew from the files; a library on a
 // read-only disk shown as it is, with an alert that says why nothing can be saved, and a delete
@@ -37,6 +38,15 @@ const fs::path kSunset = kBackgrounds / "sunset_by_Aitzol_Berasategi.jpg";
 constexpr double kSameLook = 0.02;
 constexpr double kStrongEdit = 0.06;
 
+// A returning user's profile whose library holds the wallpaper, scaled down and imported; the
+// photograph as its file holds it.
+Screenshot ImportedPhotograph(const TavorinProfile& profile, const fs::path& wallpaper) {
+    profile.returningUser();
+    const fs::path photo = profile.scaledPhotograph(wallpaper, 512);
+    EXPECT_EQ(profile.import({photo}).status, 0);
+    return Photograph(photo);
+}
+
 TEST(AlbumRoad, AnEditSavedInAStrongModeIsThereAfterARelaunchAndARevertGivesTheOriginalBackByteForByte) {
     TavorinProfile profile("edit-revert");
     profile.returningUser();
@@ -57,11 +67,7 @@ TEST(AlbumRoad, AnEditSavedInAStrongModeIsThereAfterARelaunchAndARevertGivesTheO
     edit.launch()
         .openPhoto(0)
         .shot("original.png")
-        .tap(phone::kEdit, 1.5, "Edit: album editing opens with its controls out")
-        .drag({340, phone::kModeRowY}, {40, phone::kModeRowY}, 0.3, 1.5,
-              "the row of modes dragged past the Enhance modes")
-        .tap(phone::kDramaticCategory, 1.5, "the Dramatic category: its first mode, Dramatic 1")
-        .tap(phone::kChevron, 1, "the chevron folds the controls away")
+        .editShownPhotoInDramatic()
         .shot("edited.png")
         .tap(phone::kEditDone, 1, "Save: the sheet asks how")
         .tap(phone::kSaveSheetSave, 3, "the sheet's Save: the edit is saved into the photo")
@@ -121,10 +127,7 @@ TEST(AlbumRoad, AnEditSavedInAStrongModeIsThereAfterARelaunchAndARevertGivesTheO
 
 TEST(AlbumRoad, AlbumEditingAtNeutralKeepsAColourfulPhotographColourful) {
     TavorinProfile profile("neutral");
-    profile.returningUser();
-    const fs::path photo = profile.scaledPhotograph(kMountains, 512);
-    ASSERT_EQ(profile.import({photo}).status, 0);
-    const Screenshot photograph = Photograph(photo);
+    const Screenshot photograph = ImportedPhotograph(profile, kMountains);
     const double own = photograph.meanSaturation(photograph.whole());
     ASSERT_SENTENCE(own > 0.2, Said("the photograph is colourful: mean saturation ", own));
 
@@ -143,6 +146,43 @@ TEST(AlbumRoad, AlbumEditingAtNeutralKeepsAColourfulPhotographColourful) {
     EXPECT_SENTENCE(std::abs(editing - own) < kSaturationKept * own,
                     Said("album editing opens it as colourful as it is: mean saturation ", editing, " against its own ",
                          own, " (within ", kSaturationKept * 100, "%)"));
+}
+
+TEST(AlbumRoad, HoldingTheEditedPictureShowsThePhotographAsItIsUntilTheFingerLifts) {
+    TavorinProfile profile("hold");
+    const Screenshot photograph = ImportedPhotograph(profile, kMountains);
+    const Region picture = phone::Fitted(photograph.bitmap().width, photograph.bitmap().height, phone::kEditingArea);
+    const Point middle{picture.x + picture.width / 2, picture.y + picture.height / 2};
+
+    Script script;
+    script.launch()
+        .openPhoto(0)
+        .editShownPhotoInDramatic()
+        .shot("edited.png")
+        .press(middle, "a finger held on the picture")
+        .wait(1)
+        .shot("held.png")
+        .wait(2, "still held")
+        .shot("still-held.png")
+        .release(1, "the finger lifted")
+        .shot("released.png");
+    const Outcome run = profile.runScript(script.text());
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const Screenshot edited(profile.shot("edited.png")), held(profile.shot("held.png")),
+        stillHeld(profile.shot("still-held.png")), released(profile.shot("released.png"));
+    const double edit = edited.lookDifference(picture, photograph, photograph.whole());
+    ASSERT_SENTENCE(edit > kStrongEdit, Said("the edit shows: the picture looks ", edit,
+                                             " from the photograph (more than ", kStrongEdit, ")"));
+    for (const auto& [shot, when] : {std::pair{&held, "held"}, std::pair{&stillHeld, "held 2 s longer"}}) {
+        const double look = shot->lookDifference(picture, photograph, photograph.whole());
+        EXPECT_SENTENCE(look < kSameLook, Said(when, ", the picture is the photograph as it is, before the edit (",
+                                               look, " from it, within ", kSameLook, ")"));
+    }
+    const double changed = held.meanDifference(edited, picture);
+    EXPECT_SENTENCE(changed > kStrongEdit / 2, Said("the held picture differs from the edited one (", changed, ")"));
+    const double back = released.meanDifference(edited, picture);
+    EXPECT_SENTENCE(back < kSameLook, Said("on release the edit is back (", back, " from it)"));
 }
 
 TEST(AlbumRoad, ADeletedPhotoIsGoneFromTheGridAndTheLibraryAndStaysGoneWhenTheIndexIsMadeAnew) {

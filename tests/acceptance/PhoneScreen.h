@@ -1,7 +1,7 @@
 #pragma once
 // The phone's screen as a person finds their way on it (points, as scripts address them): where
-// the controls are, where a photo is shown, and a script of taps, drags, keys and waits written
-// a step at a time, each step saying what it is for.
+// the controls are, where a photo is shown, and a script of taps, drags, holds, keys and waits
+// written a step at a time, each step saying what it is for.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -95,6 +95,17 @@ public:
         line(format("drag %.1f %.1f %.1f %.1f %.2f", from.x, from.y, to.x, to.y, seconds));
         return wait(then);
     }
+    // A finger put down and held until `release`; waits and screenshots run meanwhile.
+    Script& press(Point p, const std::string& what) {
+        line("# " + what);
+        line(format("press %.1f %.1f", p.x, p.y));
+        return *this;
+    }
+    Script& release(double then, const std::string& what) {
+        line("# " + what);
+        line("release");
+        return wait(then);
+    }
     Script& key(const std::string& name, double then, const std::string& what) {
         line("# " + what);
         line("key " + name);
@@ -124,6 +135,15 @@ public:
         drag({360, phone::kModeRowY}, {20, phone::kModeRowY}, 0.3, 1, "the row dragged along");
         drag({360, phone::kModeRowY}, {20, phone::kModeRowY}, 0.3, 1.5, "the row dragged to its end");
         return tap(phone::kCropItem, 2, "Crop: the crop screen on the unprocessed photo");
+    }
+    // Album editing of the photo shown in a strong mode (the Dramatic category's first, Dramatic
+    // 1), its controls folded away.
+    Script& editShownPhotoInDramatic() {
+        tap(phone::kEdit, 1.5, "Edit: album editing opens with its controls out");
+        drag({340, phone::kModeRowY}, {40, phone::kModeRowY}, 0.3, 1.5,
+             "the row of modes dragged past the Enhance modes");
+        tap(phone::kDramaticCategory, 1.5, "the Dramatic category: its first mode, Dramatic 1");
+        return tap(phone::kChevron, 1, "the chevron folds the controls away");
     }
     // Album editing of the photo shown, its controls folded away.
     Script& editShownPhoto() {

@@ -1,7 +1,8 @@
 #pragma once
 // A screenshot the program wrote (PNG), read as a person looks at it: regions given in the
 // screen's points, their mean colour, how colourful they are and how far they differ from the
-// same region of another screenshot. Also the same statistics of a photograph itself.
+// same region of another screenshot, or look from a photograph of the same scene. Also the same
+// statistics of a photograph itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +70,19 @@ public:
             for (int k = 0; k < 3; ++k) sum += std::abs(int(p[k]) - int(q[k])) / 255.0;
         });
         return n > 0 ? sum / (3 * n) : 0;
+    }
+    // How far the region looks from the region of `other`, a picture of the same scene at
+    // whatever size (a photograph, say): the two cut into the same grid of cells, the mean
+    // difference of the cells' mean colours (0 to 1).
+    double lookDifference(Region r, const Screenshot& other, Region theirs) const {
+        auto mean = [](const Screenshot& shot) {
+            return [&shot](CGRect c) {
+                const Colour m = shot.meanColour({c.origin.x, c.origin.y, c.size.width, c.size.height});
+                return CGColor{m.r, m.g, m.b, 1};
+            };
+        };
+        return ::lookDifference(mean(*this), CGRectMake(r.x, r.y, r.width, r.height), mean(other),
+                                CGRectMake(theirs.x, theirs.y, theirs.width, theirs.height));
     }
     // The spread of the region's brightness (standard deviation, 0 to 1): a flat area shows
     // nothing, a photograph shows its detail.

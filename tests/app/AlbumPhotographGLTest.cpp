@@ -1,9 +1,10 @@
 // Album editing of real photographs, imported into the library as `tavorin import` imports them
 // and reached only by taps, drags and keys, as a person reaches them: the album button, the
 // album list, the photo in the grid, Edit. What is judged is what the screen shows and the
-// library keeps: the mean saturation of the picture against the photograph's own; a revert and
-// a delete that wait for the library's question; titles that follow the photo and album shown;
-// a shortcut that asks before it drops an edit.
+// library keeps: the mean saturation of the picture against the photograph's own; a hold on the
+// edited picture that shows the photograph as it is; a revert and a delete that wait for the
+// library's question; titles that follow the photo and album shown; a shortcut that asks before
+// it drops an edit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,6 +46,17 @@ double photographSaturation() {
             sum += hslSaturation(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0);
         }
     return sum / (double(bitmap->width) * bitmap->height);
+}
+
+// The photograph itself, reduced and upright.
+CGImageRef photographImage() {
+    const auto source = platform::ImageSource::createWithFile(kPhotograph);
+    auto bitmap = source ? source->createThumbnailAtIndex(0, 512) : std::nullopt;
+    EXPECT_TRUE(bitmap) << kPhotograph;
+    if (!bitmap) return {};
+    const std::uint32_t w = bitmap->width, h = bitmap->height;
+    return CGImageCreate(w, h, 8, 32, std::size_t{w} * 4, CGColorSpaceCreateDeviceRGB(), kCGImageAlphaNoneSkipLast,
+                         std::move(bitmap->pixels));
 }
 
 // A second photograph, of a bridge, for the album of two.
@@ -157,6 +169,10 @@ protected:
     // The mean saturation of the picture as the screen shows it.
     double shownSaturation() {
         app->advance(0.5);
+        return meanSaturation(app->screenshot(), shownPicture());
+    }
+    // Where the screen shows the picture, in pixels, less a margin.
+    CGRect shownPicture() {
         UIView& picture = *screen().graphicsView()->graphicsView();
         CGRect shown = picture.convertRectToView(picture.bounds(), nullptr);
         shown = CGRectIntersection(
@@ -166,7 +182,7 @@ protected:
         const CGRect pixels = CGRectInset(CGRectMake(shown.origin.x * scale, shown.origin.y * scale,
                                                      shown.size.width * scale, shown.size.height * scale),
                                           4, 4);
-        return meanSaturation(app->screenshot(), pixels);
+        return pixels;
     }
     void tapItem(const char* name) {
         CollectionObject* item = TypeController::sharedInstance().adjustType().objectNamed(name);
@@ -228,6 +244,41 @@ TEST_F(AlbumPhotograph, EditingAtNeutralKeepsAColourfulPhotoColourfulAndResetRet
     std::printf("shown after Reset %.3f\n", reset);
     EXPECT_NEAR(reset, opened, 0.05 * photo) << "Reset returns to the photo as it opened";
     EXPECT_EQ(State::currentState(), *screen().albumEditBeginState()) << "and to the state editing began with";
+}
+
+TEST_F(AlbumPhotograph, HoldingThePictureShowsThePhotoAsItWasBeforeTheEditUntilTheFingerLifts) {
+    const CGImageRef photo = photographImage();
+    const CGRect whole = CGRectMake(0, 0, CGImageGetWidth(photo), CGImageGetHeight(photo));
+    launchWithPhotograph();
+    editByTaps();
+    app->advance(0.5);
+    const CGRect picture = shownPicture();
+    for (const char* mode : {"Dramatic 2", "Low Light 1", "Enhance 3"}) {
+        SCOPED_TRACE(mode);
+        tapChevron();
+        selectMode(mode);
+        tapChevron();
+        app->advance(0.5);
+        CGImageRef edited = app->screenshot();
+        const double edit = lookDifference(edited, picture, photo, whole);
+
+        const CGPoint finger{CGRectGetMidX(picture) / 2, CGRectGetMidY(picture) / 2};
+        app->driver->touchDown(UIInputDriver::kMouseFinger, finger);
+        app->advance(1);
+        CGImageRef held = app->screenshot();
+        app->advance(1);
+        CGImageRef stillHeld = app->screenshot();
+        app->driver->touchUp(UIInputDriver::kMouseFinger, finger);
+        app->advance(0.5);
+        CGImageRef released = app->screenshot();
+        const double heldLook = lookDifference(held, picture, photo, whole);
+        std::printf("%s: edited %.3f from the photograph, held %.3f\n", mode, edit, heldLook);
+        ASSERT_GT(edit, 0.03) << "the mode changes the picture";
+        EXPECT_LT(heldLook, 0.015) << "held: the photograph as it is, before the edit";
+        EXPECT_LT(lookDifference(stillHeld, picture, photo, whole), 0.015) << "for as long as it is held";
+        EXPECT_LT(lookDifference(released, picture, edited, picture), 0.005) << "released: the edit again";
+        EXPECT_EQ(modeName(), mode) << "the hold changed nothing of the edit";
+    }
 }
 
 // The library's question as the person sees it: its title and its two buttons.

@@ -225,7 +225,7 @@ TEST_F(TypeSelectionTest, TheRingShowsForOneAndAHalfSecondsAfterTheLastChange) {
     EXPECT_NEAR(screen().circularProgressView()->alpha(), 0, 1e-6);
 }
 
-TEST_F(TypeSelectionTest, TheSliderSetsTheValueAndItsIndicatorSpringsItBack) {
+TEST_F(TypeSelectionTest, TheSliderSetsTheValueAndATapOnItsKnobNotItsNumberSpringsItBack) {
     start();
     expand();
     Type& modes = lists().modeType();
@@ -243,6 +243,14 @@ TEST_F(TypeSelectionTest, TheSliderSetsTheValueAndItsIndicatorSpringsItBack) {
     EXPECT_FLOAT_EQ(float(screen().circularProgressView()->progress()), modes.value());
     EXPECT_NE(AppHarness::parameter("CA Effect Strength"), before) << "the engine follows after the throttle";
 
+    // The number above the knob only shows the value: a tap on it changes nothing.
+    const float dragged = modes.value();
+    ASSERT_TRUE(slider.textDisplayView());
+    tapView(*slider.textDisplayView());
+    app->advance(0.5);
+    EXPECT_FLOAT_EQ(modes.value(), dragged) << "a tap on the number";
+
+    // A tap on the knob resets the value.
     UIView& knob = *slider.indicatorView();
     tapView(knob);
     app->advance(0.1);
@@ -344,6 +352,86 @@ TEST_F(TypeSelectionTest, KindSwitchesKeepEachListsOffsetAndTheChosenKindDoesNot
               ColorAnalysisUtility::colorWithMinimumBrightness(look, 0.7).CGColor())
         << "the looks' highlight is brightened";
     EXPECT_EQ(*screen().circularProgressView()->progressColor(), look) << "the ring takes the colour as is";
+}
+
+// Every cell and header the picker shows, from one end of the list to the other, stands at
+// its resting size and fully opaque once the animations have ended; the names of those that
+// do not.
+std::vector<std::string> itemsNotAtRest(CollectionView& picker, AppHarness& app) {
+    std::vector<std::string> off;
+    const CGFloat step = picker.bounds().size.width / 2;
+    for (CGFloat x = -picker.contentInset().left;; x += step) {
+        picker.setContentOffset({x, 0});
+        app.settle();
+        std::vector<std::shared_ptr<UIView>> shown;
+        for (const auto& cell : picker.visibleCells()) shown.push_back(cell);
+        for (const auto& header : picker.visibleHeaderViews()) shown.push_back(header);
+        for (const auto& view : shown) {
+            const auto* cell = dynamic_cast<const CollectionViewCell*>(view.get());
+            const auto* header = dynamic_cast<const CollectionViewHeader*>(view.get());
+            CollectionObject* object = cell ? cell->object() : header ? header->object() : nullptr;
+            const std::string name = object && object->name() ? *object->name() : "?";
+            if (!CGAffineTransformIsIdentity(view->transform()) || view->alpha() < 0.99)
+                if (std::find(off.begin(), off.end(), name) == off.end()) off.push_back(name);
+        }
+        if (x + picker.bounds().size.width >= picker.contentSize().width + picker.contentInset().right) break;
+    }
+    return off;
+}
+
+TEST_F(TypeSelectionTest, EveryItemIsAtItsRestingSizeAfterKindSwitchesHowEverLateTheirAnimationsEnd) {
+    // `between` runs while the first switch's items are still shrinking, their completions not
+    // yet due (the clock held back), as on a loaded machine.
+    struct Case {
+        const char* what;
+        int first;
+        std::function<void(AmbrelViewController&, AppHarness&)> between;
+    };
+    const Case cases[] = {
+        {"a switch to Adjust and back, each left to end", TypeController::TypeSelectionAdjust, nullptr},
+        {"a switch to the colours while the one before it still shrinks", TypeController::TypeSelectionAdjust,
+         [](AmbrelViewController& screen, AppHarness&) {
+             screen.typeSelectView()->setType(TypeController::TypeSelectionColor);
+         }},
+        {"the categories reset while a switch shrinks (the way back from the album)",
+         TypeController::TypeSelectionColor,
+         [](AmbrelViewController& screen, AppHarness&) { screen.resetTypeSelectionCategories(); }},
+        {"the shrinking cut short (its completions told it did not finish)", TypeController::TypeSelectionAdjust,
+         [](AmbrelViewController& screen, AppHarness&) {
+             for (const auto& cell : screen.collectionView()->visibleCells()) cell->layer()->removeAllAnimations();
+             for (const auto& header : screen.collectionView()->visibleHeaderViews())
+                 header->layer()->removeAllAnimations();
+         }},
+        {"three switches, each before the last has shrunk", TypeController::TypeSelectionColor,
+         [](AmbrelViewController& screen, AppHarness& app) {
+             screen.typeSelectView()->setType(TypeController::TypeSelectionAdjust);
+             app.advance(0.05);
+             screen.typeSelectView()->setType(TypeController::TypeSelectionColor);
+             screen.resetTypeSelectionCategories();
+         }},
+    };
+    start();
+    expand();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen().typeSelectView()->setType(c.first);
+        if (c.between) {
+            app->advance(0.05);
+            c.between(screen(), *app);
+        } else {
+            app->advance(1);
+        }
+        screen().selectModeTypeSelection();
+        app->advance(1);
+        EXPECT_EQ(picker().objects(), lists().modeType().objects());
+        EXPECT_EQ(itemsNotAtRest(picker(), *app), std::vector<std::string>{}) << "the modes";
+        // The colours' row, which the same cells show.
+        screen().typeSelectView()->setType(TypeController::TypeSelectionColor);
+        app->advance(1);
+        EXPECT_EQ(itemsNotAtRest(picker(), *app), std::vector<std::string>{}) << "the colour looks";
+        screen().typeSelectView()->setType(TypeController::TypeSelectionMode);
+        app->advance(1);
+    }
 }
 
 TEST_F(TypeSelectionTest, LandscapeTurnsTheControlsContentExceptInAlbumEditing) {

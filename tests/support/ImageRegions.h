@@ -1,7 +1,8 @@
 #pragma once
 // Reading regions of composed pictures: the mean straight colour of a rectangle of pixels and
 // its mean saturation, so that screenshot tests look at what a region shows, never at whole
-// golden images; and a comparison of colours within a tolerance.
+// golden images; how far two pictures of one scene look apart; and a comparison of colours within a
+// tolerance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +57,30 @@ inline double meanSaturation(const CGImageRef& image, CGRect rect) {
             sum += hslSaturation(c.r, c.g, c.b), n += 1;
         }
     return n == 0 ? 0 : sum / n;
+}
+
+// How far two pictures of one scene look apart, whatever sizes they are shown at: each
+// rectangle cut into a grid of `cells` x `cells`, the mean absolute difference (0 to 1, over the
+// three channels) between the mean colours of matching cells. `meanA` and `meanB` give the mean
+// colour of a rectangle of their picture, in the units the rectangles are given in.
+template <typename MeanA, typename MeanB>
+double lookDifference(MeanA meanA, CGRect inA, MeanB meanB, CGRect inB, int cells = 8) {
+    auto cell = [cells](CGRect r, int i, int j) {
+        const CGFloat w = r.size.width / cells, h = r.size.height / cells;
+        return CGRectMake(r.origin.x + i * w, r.origin.y + j * h, w, h);
+    };
+    double sum = 0;
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const CGColor p = meanA(cell(inA, i, j)), q = meanB(cell(inB, i, j));
+            sum += (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b)) / 3;
+        }
+    return sum / (cells * cells);
+}
+// The same for two composed pictures, the rectangles in pixels.
+inline double lookDifference(const CGImageRef& a, CGRect inA, const CGImageRef& b, CGRect inB, int cells = 8) {
+    return lookDifference([&a](CGRect r) { return meanColor(a, r); }, inA, [&b](CGRect r) { return meanColor(b, r); },
+                          inB, cells);
 }
 
 inline void expectColor(CGColor actual, CGColor expected, const std::string& what, double tolerance = 0.03) {

@@ -183,12 +183,15 @@ void ContentView::setZoomEnabled(bool enabled) {
         scrollView_->setDelegate(answerer_);
         addSubview(scrollView_);
     } else {
+        // The recognizers go with the scroll view they sit on: left behind, they would stand
+        // for gestures that a later scroll view never gets (no long press, no double tap).
+        setGesturesEnabled(false);
         removeContentView();
         scrollView_->setDelegate(nullptr);
         scrollView_->removeFromSuperview();
         scrollView_.reset();
     }
-    setGesturesEnabled(enabled);
+    if (enabled) setGesturesEnabled(true);
     layoutContentView();
 }
 

@@ -1,7 +1,7 @@
 // Scripts of input run headless on the manual clock: a tap reaches a button whose new look
-// the script's screenshot shows; what a tap started on another thread has landed before the
-// next line and before the script ends; lines it cannot run, or whose work would not end,
-// stop the script with their number.
+// the script's screenshot shows; a press holds its finger down until its release; what a tap
+// started on another thread has landed before the next line and before the script ends; lines
+// it cannot run, or whose work would not end, stop the script with their number.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,6 +65,28 @@ TEST_F(ScriptRunnerTest, AScriptTapsAButtonAndWritesItsScreenshot) {
     }
 }
 
+TEST_F(ScriptRunnerTest, APressHoldsTheFingerDownThroughWaitsAndScreenshotsUntilItsRelease) {
+    UIScriptRunner runner(*ui.driver, folder.string());
+    auto line = [&](const std::string& text, std::string* error) {
+        std::istringstream in(text);
+        return runner.run(in, error);
+    };
+    std::string error;
+    ASSERT_TRUE(line("press 150 530\nwait 1\nshot held.png\n", &error)) << error;
+    EXPECT_EQ(taps, 0) << "the button is not pressed through while the finger is held";
+    EXPECT_TRUE(button->isHighlighted()) << "the held finger highlights the button";
+    EXPECT_TRUE(std::filesystem::exists(folder / "held.png"));
+    // Another tap, drag or press while it is held would be the same finger.
+    for (const char* text : {"tap 150 530", "drag 1 2 3 4 0.1", "press 150 530"}) {
+        EXPECT_FALSE(line(text, &error)) << text;
+        EXPECT_NE(error.find("while a finger is"), std::string::npos) << error;
+    }
+    EXPECT_EQ(taps, 0);
+    ASSERT_TRUE(line("release\n", &error)) << error;
+    EXPECT_EQ(taps, 1) << "the release lifts the finger on the button";
+    EXPECT_FALSE(button->isHighlighted());
+}
+
 TEST_F(ScriptRunnerTest, ALineItCannotRunStopsTheScriptWithItsNumber) {
     struct Case {
         const char* line;
@@ -81,6 +103,9 @@ TEST_F(ScriptRunnerTest, ALineItCannotRunStopsTheScriptWithItsNumber) {
         {"key", "line 2: key takes one key name"},
         {"shot ../out.png", "line 2: a screenshot is a plain file name ending in .png: ../out.png"},
         {"shot out.jpg", "line 2: a screenshot is a plain file name ending in .png: out.jpg"},
+        {"press 150", "line 2: press takes x and y"},
+        {"release", "line 2: release without a held finger (press first)"},
+        {"release now", "line 2: release takes nothing"},
         {"jump 3", "line 2: unknown command jump"},
     };
     for (const Case& c : cases) {

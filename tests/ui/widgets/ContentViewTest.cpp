@@ -1,5 +1,5 @@
 // Content views on the real toolkit and the manual clock: fitting and centring, zooming by
-// double tap, the long press, sliders left alone, pictures replaced in place, zero sizes.
+// double tap, the long press (also once zooming is turned off and on again), sliders left alone, pictures replaced in place, zero sizes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +107,22 @@ TEST_F(ContentViewTest, ADoubleTapZoomsInAboutThePointAndBackOut) {
     EXPECT_EQ(pressed, (std::vector<bool>{true, false}));
     ui.advance(1);
     EXPECT_FALSE(view->zoomed());
+}
+
+TEST_F(ContentViewTest, TheGesturesComeBackWithZoomingTurnedOffAndOnAgain) {
+    std::vector<bool> pressed;
+    view->longPressBlock = [&](bool began) { pressed.push_back(began); };
+    // As a live picture without zoom takes the place of a still one, and a still one comes back.
+    view->setZoomEnabled(false);
+    view->setZoomEnabled(true);
+    view->setImage(filled({640, 960}, UIColor::redColor()));
+    ui.longPress(160, 240, 1);
+    EXPECT_EQ(pressed, (std::vector<bool>{true, false})) << "the long press is heard on the new scroll view";
+    ui.tap(100, 100);
+    ui.advance(0.2);
+    ui.tap(100, 100);
+    ui.advance(0.31);
+    EXPECT_TRUE(view->zoomed()) << "and so is the double tap";
 }
 
 TEST_F(ContentViewTest, SlidersInsideKeepTheirTouches) {
