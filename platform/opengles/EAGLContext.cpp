@@ -2,11 +2,15 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -78,39 +82,138 @@ EGLDisplay OpenPlatform(const std::string& platform) {
     return EGL_NO_DISPLAY;
 }
 
-// The folder the driver keeps its shader cache in (or under), as it chooses it; empty when it
-// would look the home folder up itself.
-std::string DriverCacheFolder() {
-    const auto named = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
-    if (std::string dir = named("MESA_SHADER_CACHE_DIR"); !dir.empty()) return dir;
-    if (std::string cache = named("XDG_CACHE_HOME"); !cache.empty()) return cache + "/mesa_shader_cache";
-    if (std::string home = named("HOME"); !home.empty()) return home + "/.cache/mesa_shader_cache";
+// A yes-or-no setting of the driver's, read as the driver reads it: set and not one of its
+// words for no.
+bool DriverSays(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return false;
+    std::string word = value;
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word != "0" && word != "n" && word != "no" && word != "f" && word != "false";
+}
+
+std::string Named(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The folder the driver makes its shader cache's folder in, as it chooses it; empty when it
+// finds none.
+std::string DriverCacheBase() {
+    for (const char* name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "XDG_CACHE_HOME"})
+        if (std::string dir = Named(name); !dir.empty()) return dir;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return std::string(entry->pw_dir) + "/.cache";
     return "";
+}
+
+// The cache's own folder under the base for the kind of cache the person chose (several files,
+// one database, one file per driver), and the index files the driver maps in it. The
+// single-file kind keeps its index in a folder per driver and GPU named by the driver: before
+// the driver loads, the indexes of earlier runs are found; a first run's is found once the
+// driver has made it.
+struct DriverCacheFiles {
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> indexes;
+};
+
+DriverCacheFiles DriverCacheFilesUnder(const std::filesystem::path& base) {
+    namespace fs = std::filesystem;
+    if (DriverSays("MESA_DISK_CACHE_SINGLE_FILE")) {
+        DriverCacheFiles files{base / "mesa_shader_cache_sf", {}};
+        std::error_code error;
+        for (const auto& driver : fs::directory_iterator(files.folder, error))
+            for (const auto& gpu : fs::directory_iterator(driver.path(), error))
+                if (fs::exists(gpu.path() / "index", error)) files.indexes.push_back(gpu.path() / "index");
+        return files;
+    }
+    const fs::path folder =
+        base / (DriverSays("MESA_DISK_CACHE_DATABASE") ? "mesa_shader_cache_db" : "mesa_shader_cache");
+    return {folder, {folder / "index"}};
 }
 
 // Why the folder cannot take the cache's writes, or empty when it can. A folder not made yet is
 // judged by the nearest one above it that exists, where it would be made.
 std::string CacheFolderRefusal(const std::string& folder) {
-    // The cache's index alone, mapped whole, takes 1.3 MB; its entries take more.
+    // The cache's index takes 1.3 MB, its entries take more; the rest of a nearly full disk is
+    // left to the person.
     constexpr unsigned long long kLeastFreeBytes = 16ull << 20;
     std::filesystem::path existing = folder;
     struct stat st {};
     while (::stat(existing.c_str(), &st) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
+        if (errno != ENOENT) return "cannot take writes (" + std::string(std::strerror(errno)) + ")";
         if (existing.parent_path() == existing) return "";  // nowhere at all: the driver goes on without
         existing = existing.parent_path();
     }
     if (!S_ISDIR(st.st_mode)) return "";  // the driver cannot make its folder and goes on without
-    if (::access(existing.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    if (::access(existing.c_str(), W_OK | X_OK) != 0)
+        return "cannot take writes (" + std::string(std::strerror(errno)) + ")";
     struct statvfs fs {};
     if (::statvfs(existing.c_str(), &fs) != 0) return "";
     const unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
-    if (free < kLeastFreeBytes) return "only " + std::to_string(free >> 10) + " KiB free on its disk";
-    if (fs.f_files > 0 && fs.f_favail == 0) return "no file can be made on its disk";
+    if (free < kLeastFreeBytes)
+        return "cannot take writes (only " + std::to_string(free >> 10) + " KiB free on its disk)";
+    if (fs.f_files > 0 && fs.f_favail == 0) return "cannot take writes (no file can be made on its disk)";
+    // A disk that writes every change to new blocks needs free space for a write into blocks
+    // given before, so reserving them cannot keep a full disk from ending the program.
+    struct statfs kind {};
+    if (::statfs(existing.c_str(), &kind) == 0) {
+        const struct {
+            unsigned long magic;
+            const char* name;
+        } copyOnWrite[] = {{0x9123683eul, "btrfs"}, {0x2fc12fc1ul, "zfs"}, {0xca451a4eul, "bcachefs"}};
+        for (const auto& disk : copyOnWrite)
+            if (static_cast<unsigned long>(kind.f_type) == disk.magic)
+                return "is on a copy-on-write disk (" + std::string(disk.name) +
+                       "), where the driver's mapped index can need new space when written";
+    }
     return "";
+}
+
+// Gives the driver's index its disk blocks before the driver maps it. The driver maps the index
+// shared and writable and sizes it without reserving blocks, so a page first written later is
+// given its block then, and on a disk filled meanwhile (by an import, by any other program)
+// that write ends the process with a bus error. With every block reserved now, no later write
+// into the index needs space; the cache's entries are written as files, whose failures the
+// driver handles. Returns why the index could not be readied, or empty.
+std::string ReserveIndex(const std::filesystem::path& index) {
+    // The driver's index: its total size, then 65536 keys of 20 bytes.
+    constexpr off_t kIndexBytes = 8 + 65536 * 20;
+    std::error_code error;
+    std::filesystem::create_directories(index.parent_path(), error);
+    if (error) return "cannot take writes (" + error.message() + ")";
+    const int fd = ::open(index.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return "cannot take writes (" + index.string() + ": " + std::strerror(errno) + ")";
+    struct stat st {};
+    int failure = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!failure && !S_ISREG(st.st_mode)) failure = EINVAL;
+    if (!failure) failure = ::posix_fallocate(fd, 0, std::max<off_t>(st.st_size, kIndexBytes));
+    ::close(fd);
+    if (!failure) return "";
+    if (failure == EINVAL && !S_ISREG(st.st_mode)) return "cannot take writes (" + index.string() + " is not a file)";
+    return "cannot take writes (" + index.string() + ": " + std::strerror(failure) + ")";
+}
+
+bool CacheLeftToThePerson() {
+    return std::getenv("MESA_SHADER_CACHE_DISABLE") || std::getenv("MESA_GLSL_CACHE_DISABLE");
+}
+
+// Reserves the blocks of the indexes the driver made with its first context, before it builds
+// a shader and so first writes into them: a first run's single-file index. Too late to turn the
+// cache off, a failure is said.
+void ReserveIndexesTheDriverMade() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (CacheLeftToThePerson() || !DriverSays("MESA_DISK_CACHE_SINGLE_FILE")) return;
+        const std::string base = DriverCacheBase();
+        if (base.empty()) return;
+        const DriverCacheFiles files = DriverCacheFilesUnder(base);
+        for (const auto& index : files.indexes)
+            if (const std::string refusal = ReserveIndex(index); !refusal.empty())
+                std::fprintf(stderr,
+                             "EGL: the GL driver's shader cache folder %s %s: should its disk fill, the program ends\n",
+                             files.folder.c_str(), refusal.c_str());
+    });
 }
 
 struct OpenedDisplay {
@@ -156,15 +259,17 @@ F Proc(const char* name) {
 void EAGLContext::prepareDriver() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (std::getenv("MESA_SHADER_CACHE_DISABLE")) return;
-        const std::string folder = DriverCacheFolder();
-        if (folder.empty()) return;
-        const std::string refusal = CacheFolderRefusal(folder);
+        if (CacheLeftToThePerson()) return;
+        const std::string base = DriverCacheBase();
+        if (base.empty()) return;
+        const DriverCacheFiles files = DriverCacheFilesUnder(base);
+        std::string refusal = CacheFolderRefusal(files.folder.string());
+        for (const auto& index : files.indexes)
+            if (refusal.empty()) refusal = ReserveIndex(index);
         if (refusal.empty()) return;
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        std::fprintf(stderr,
-                     "EGL: the GL driver's shader cache is off for this run: its folder %s cannot take writes (%s)\n",
-                     folder.c_str(), refusal.c_str());
+        std::fprintf(stderr, "EGL: the GL driver's shader cache is off for this run: its folder %s %s\n",
+                     files.folder.c_str(), refusal.c_str());
     });
 }
 
@@ -180,6 +285,7 @@ std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api,
         std::fprintf(stderr, "EGL: eglCreateContext failed: 0x%x\n", eglGetError());
         return nullptr;
     }
+    ReserveIndexesTheDriverMade();
     if (!sharegroup) {
         sharegroup = std::make_shared<EAGLSharegroup>();
         sharegroup->nativeContext = c;

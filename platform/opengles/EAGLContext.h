@@ -20,14 +20,17 @@ struct GLExtensionState;
 
 class EAGLContext {
 public:
-    // Readies what the GL driver reads from the environment as it loads; the first display
-    // opened does it by itself. The driver maps the files of its shader cache and dies of a bus
-    // error when their disk cannot fill them, so when the cache's folder cannot take writes (a
-    // full disk, no permission) the cache is turned off for this run, said once on standard
-    // error. The person's own choice stands: MESA_SHADER_CACHE_DISABLE set leaves it all alone,
-    // MESA_SHADER_CACHE_DIR names the folder looked at. The environment may change only while
-    // no other thread reads it: a program that starts threads before it opens a display calls
-    // this first.
+    // Readies what the GL driver reads from the environment as it loads, and the files it maps;
+    // the first display opened does it by itself. The driver maps its shader cache's index
+    // shared and writable without reserving its disk blocks, and a write into an unbacked page
+    // ends the process with a bus error once the disk is full, even when it filled long after
+    // the start. So the index's blocks are reserved before the driver maps it, and when that
+    // cannot be done or cannot help (the disk nearly full, no permission, a copy-on-write disk)
+    // the cache is turned off for this run, said once on standard error. The person's own
+    // choice stands: MESA_SHADER_CACHE_DISABLE set leaves it all alone, MESA_SHADER_CACHE_DIR
+    // and the kind of cache chosen say where the index is. The environment may change only
+    // while no other thread reads it: a program that starts threads before it opens a display
+    // calls this first.
     static void prepareDriver();
 
     // Creates a context; with a sharegroup, objects are shared with the contexts of that group.

@@ -50,7 +50,9 @@ protected:
                               "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + TAVORIN_EXECUTABLE "' " +
                               arguments + " >/dev/null 2>stderr.txt";
         if (!namespaceSetup.empty()) {
-            std::ofstream(folder / "run.sh") << namespaceSetup << "\n" << command << "\n";
+            // The run's status, once whatever the setup started in the background has ended.
+            std::ofstream(folder / "run.sh") << namespaceSetup << "\n"
+                                             << command << "\nstatus=$?\nwait\nexit $status\n";
             command = "unshare -rm sh '" + (folder / "run.sh").string() + "'";
         }
         Outcome outcome;
@@ -132,6 +134,46 @@ TEST_F(ApplicationRun, AFullDiskUnderTheCacheFolderTurnsTheDriversShaderCacheOff
     }
     EXPECT_TRUE(fs::exists(folder / "out.jpg"));
     EXPECT_TRUE(fs::exists(folder / "shots" / "camera.png"));
+}
+
+// The disk under the cache fills while the program runs, as when an import fills a nearly full
+// home disk: the driver wrote into its mapped index after that and died of a bus error (status
+// 135, silently) unless the index's blocks were reserved before it was mapped. Here the disk
+// is a tmpfs of 24 MB that another process fills at a moment into the run; the render and the
+// application end well, with the cache on and nothing said.
+TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnharmed) {
+    const fs::path cache = folder / "cache";
+    fs::create_directories(cache);
+    const std::string disk = "mount -t tmpfs -o size=24m tmpfs '" + cache.string() + "' || exit 99";
+    std::ofstream(folder / "probe.sh") << disk << "\n";
+    if (std::system(("unshare -rm sh '" + (folder / "probe.sh").string() + "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted in a mount namespace of this user here (unshare -rm)";
+    struct Case {
+        std::string arguments;
+        std::string made;
+        const char* fillAfter;  // seconds into the run
+    };
+    // The simulated camera's picture passes through the engine, whose shaders the application
+    // builds over its first seconds; then the shutter takes a photo.
+    std::ofstream(folder / "config" / "tavorin" / "defaults.json")
+        << R"({"AmbrelAppSettings": {"introductionShown": true}})";
+    WriteScript("script.txt", "wait 4\ntap 187.5 618\nwait 3\nshot photo.png\n");
+    const std::string render = "-q --sample -o out.jpg";
+    const std::string application = "--headless --camera simulated --script script.txt --screenshots shots";
+    for (const Case& c : std::vector<Case>{{render, "out.jpg", "0.5"},
+                                           {render, "out.jpg", "1.5"},
+                                           {application, "shots/photo.png", "1.5"},
+                                           {application, "shots/photo.png", "8"}}) {
+        SCOPED_TRACE(c.arguments + ", the disk filled after " + c.fillAfter + " s");
+        fs::remove_all(folder / "shots");
+        fs::remove(folder / "out.jpg");
+        const std::string filler = "(sleep " + std::string(c.fillAfter) + "; head -c 32M /dev/zero >'" +
+                                   (cache / "fill").string() + "' 2>/dev/null) &";
+        const Outcome outcome = Run(c.arguments, true, disk + "\n" + filler);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err.find("shader cache"), std::string::npos) << outcome.err;
+        EXPECT_TRUE(fs::exists(folder / c.made));
+    }
 }
 
 TEST_F(ApplicationRun, MistakesEndWithStatusTwoAndSayWhy) {
