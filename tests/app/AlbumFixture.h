@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "library/browser/PhotoCollectionView.h"
@@ -69,14 +67,13 @@ protected:
     AmbrelViewController& screen() { return app->controller(); }
     PhotoCollectionView& album() { return *screen().photoCollectionView(); }
 
-    // Runs the clock until the condition holds; slow decodes run on other threads.
+    // Runs the clock until the condition holds, at most `seconds`; the clock waits for the slow
+    // decodes and writes on other threads at every step, so no real time need pass.
     template <typename Done>
     bool waitFor(Done done, double seconds = 4) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (double t = 0; !done(); t += 0.1) {
-            if (t > seconds && std::chrono::steady_clock::now() > giveUp) return false;
+            if (t > seconds) return false;
             app->advance(0.1);
-            if (t > seconds) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
     }

@@ -158,25 +158,13 @@ public:
 
     AmbrelViewController& controller() const { return *delegate->viewController(); }
 
-    // Runs the main loop until nothing is due, the library's writes have ended and the album
-    // button's pictures have been made (these finish on other threads); lays the window out.
+    // Runs the main loop until nothing is due and the work under way on other threads (the
+    // library's writes, the album button's pictures) has landed, as the manual clock does before
+    // it moves; lays the window out, as the shown window does before each picture.
     void settle() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int quiet = 0; quiet < 3;) {
-            loop().runUntilIdle();
-            // As the shown window does before each picture.
+        for (int round = 0; round < 2; ++round) {
+            loop().settle(UIApplication::sharedApplication().inputRunLoopMode());
             if (delegate && delegate->window()) delegate->window()->layoutIfNeeded();
-            if (auto library = PHPhotoLibrary::sharedPhotoLibrary()) dispatch_sync(library->queue(), [] {});
-            if (AmbrelViewController::thumbnailsInFlight() > 0) {
-                quiet = 0;
-                if (std::chrono::steady_clock::now() > giveUp) {
-                    ADD_FAILURE() << "background work did not end";
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            } else {
-                ++quiet;
-            }
         }
     }
     // Lets the clock run in display frames, settling after each step.
