@@ -1,7 +1,6 @@
 // The camera side of the screen: the live preview on and off (or the notice that there is no
 // camera), the shutter and the saving of each photo taken, the square aspect, the flash and
 // the front and back cameras.
-#include <atomic>
 #include <utility>
 
 #include "app/AmbrelViewController.h"
@@ -21,7 +20,6 @@ namespace {
 
 // One shutter for the process: from an accepted press until that photo's indicator has gone.
 bool gShutterBusy = false;
-std::atomic<int> gThumbnailsInFlight{0};
 
 // The failures of one photo's saves, said once its indicator has gone (so the alert takes the
 // next touch); the alert shows the first, and takes no other while it is up. Main thread.
@@ -44,7 +42,6 @@ private:
 }  // namespace
 
 bool AmbrelViewController::shutterBusy() { return gShutterBusy; }
-int AmbrelViewController::thumbnailsInFlight() { return gThumbnailsInFlight.load(); }
 
 FlashButtonView* AmbrelViewController::flashButtonView() const {
     return dynamic_cast<FlashButtonView*>(leftItemView_.get());
@@ -174,14 +171,12 @@ void AmbrelViewController::saveCapture(const UIImagePtr& image,
     std::weak_ptr<AlbumButtonView> album = albumButtonView_;
     auto showThumbnail = [processed, album] {
         auto worker = std::make_shared<DispatchUtility>();
-        ++gThumbnailsInFlight;
         worker->performBlockAsync([worker, processed, album] {
             UIImagePtr thumbnail =
                 ImageUtility::resizedImageWithContentMode(processed, UIViewContentMode::ScaleAspectFit,
                                                           {kThumbnailSide, kThumbnailSide}, kCGInterpolationDefault);
             dispatch_async(dispatch_get_main_queue(), [worker, thumbnail, album] {
                 if (auto button = album.lock(); button && thumbnail) button->setImage(thumbnail, true);
-                --gThumbnailsInFlight;
             });
         });
     };

@@ -167,8 +167,6 @@ public:
     const std::shared_ptr<UILabel>& noCameraNoticeView() const { return noCameraNotice_; }
     // An accepted press until its indicator has gone.
     static bool shutterBusy();
-    // Album-button pictures still being made off the main thread.
-    static int thumbnailsInFlight();
 
     // ---- Photo collection (…+PhotoCollectionViewController.cpp) ----------------------------
     void initializePhotoCollectionView();
