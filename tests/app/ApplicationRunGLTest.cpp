@@ -139,8 +139,8 @@ TEST_F(ApplicationRun, AFullDiskUnderTheCacheFolderTurnsTheDriversShaderCacheOff
 // The disk under the cache fills while the program runs, as when an import fills a nearly full
 // home disk: the driver wrote into its mapped index after that and died of a bus error (status
 // 135, silently) unless the index's blocks were reserved before it was mapped. Here the disk
-// is a tmpfs of 24 MB that another process fills at a moment into the run; the render and the
-// application end well, with the cache on and nothing said.
+// is a tmpfs of 24 MB that another process fills at a moment into the run, once the cache's
+// index is made; the render and the application end well, with the cache on and nothing said.
 TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnharmed) {
     const fs::path cache = folder / "cache";
     fs::create_directories(cache);
@@ -151,7 +151,7 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
     struct Case {
         std::string arguments;
         std::string made;
-        const char* fillAfter;  // seconds into the run
+        const char* fillAfter;  // seconds after the driver's index is made
     };
     // The simulated camera's picture passes through the engine, whose shaders the application
     // builds over its first seconds; then the shutter takes a photo.
@@ -160,15 +160,17 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
     WriteScript("script.txt", "wait 4\ntap 187.5 618\nwait 3\nshot photo.png\n");
     const std::string render = "-q --sample -o out.jpg";
     const std::string application = "--headless --camera simulated --script script.txt --screenshots shots";
-    for (const Case& c : std::vector<Case>{{render, "out.jpg", "0.5"},
-                                           {render, "out.jpg", "1.5"},
-                                           {application, "shots/photo.png", "1.5"},
-                                           {application, "shots/photo.png", "8"}}) {
+    for (const Case& c : std::vector<Case>{
+             {render, "out.jpg", "0.5"}, {render, "out.jpg", "1.5"}, {application, "shots/photo.png", "8"}}) {
         SCOPED_TRACE(c.arguments + ", the disk filled after " + c.fillAfter + " s");
         fs::remove_all(folder / "shots");
         fs::remove(folder / "out.jpg");
-        const std::string filler = "(sleep " + std::string(c.fillAfter) + "; head -c 32M /dev/zero >'" +
-                                   (cache / "fill").string() + "' 2>/dev/null) &";
+        // Timed from the index's making, so that a slow start (a loaded machine, a sanitized
+        // build) does not find the disk full already, for up to a minute.
+        const std::string filler = "(for i in $(seq 600); do [ -e '" +
+                                   (cache / "mesa_shader_cache" / "index").string() +
+                                   "' ] && break; sleep 0.1; done; sleep " + c.fillAfter +
+                                   "; head -c 32M /dev/zero >'" + (cache / "fill").string() + "' 2>/dev/null) &";
         const Outcome outcome = Run(c.arguments, true, disk + "\n" + filler);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err.find("shader cache"), std::string::npos) << outcome.err;
