@@ -213,6 +213,9 @@ TEST_F(DispatchTest, AManualClockDoesNotWaitForAContinuousSource) {
     loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
     EXPECT_DOUBLE_EQ(loop.now(), 51);
     open.set_value();
+    // The first frame may not have run yet: its hand-on then queues behind the first empty
+    // block, so a second one is what comes after both frames.
+    dispatch_sync(frames, [] {});
     dispatch_sync(frames, [] {});
     EXPECT_EQ(ran, 2);
 }
