@@ -144,7 +144,7 @@ void AmbrelViewController::animateCropButtonMenuView(ButtonMenuView& menu) {
     });
     menu.addButtonWithString("Reset", AppAppearance::tintColor(), [weak](NSObject&) {
         auto self = std::static_pointer_cast<AmbrelViewController>(weak.lock());
-        if (self && self->cropView_) CropScreen::resetCrop(*self->cropView_, true);
+        if (self && self->cropView_) self->cropView_->resetCropRect(true);
     });
 }
 
@@ -165,8 +165,6 @@ void AmbrelViewController::cropAction() {
 }
 
 void AmbrelViewController::cropCancelAction() {
-    // The recorded crop comes back free: a chosen aspect goes with the change it belonged to.
-    if (cropView_) cropView_->setKeepingCropAspectRatio(false);
     animateCropRect();
     animateCropView(false);
 }

@@ -40,11 +40,6 @@ bool CropScreen::aspectListIsLandscape(const CropView& cropView) {
     return photo.width > photo.height;
 }
 
-void CropScreen::resetCrop(CropView& cropView, bool animated) {
-    cropView.setKeepingCropAspectRatio(false);
-    cropView.resetCropRect(animated);
-}
-
 std::shared_ptr<UIActionSheet> CropScreen::aspectSheet(const std::shared_ptr<CropView>& cropView) {
     const bool landscape = aspectListIsLandscape(*cropView);
     auto sheet = UIActionSheet::actionSheet("", nullptr, CropAspectRatios::kCancelTitle, std::nullopt,
@@ -53,11 +48,8 @@ std::shared_ptr<UIActionSheet> CropScreen::aspectSheet(const std::shared_ptr<Cro
     BlockUtility::setBlock(*sheet, [weak, landscape](UIActionSheet&, int index) {
         auto view = weak.lock();
         if (!view || !view->image()) return;
-        if (auto ratio = CropAspectRatios::ratioAtIndex(index, landscape, view->photoSize())) {
-            // The chosen aspect holds through every drag until Reset, Cancel or another photo.
-            view->setKeepingCropAspectRatio(true);
+        if (auto ratio = CropAspectRatios::ratioAtIndex(index, landscape, view->photoSize()))
             view->setCropAspectRatio(*ratio);
-        }
     });
     return sheet;
 }

@@ -76,7 +76,6 @@ void CropView::setImage(UIImagePtr image) {
     if (image == image_) return;
     image_ = std::move(image);
     photoSize_ = CGSizeZero;
-    setKeepingCropAspectRatio(false);
     if (imageView_) imageView_->removeFromSuperview();
     if (zoomingView_) zoomingView_->removeFromSuperview();
     imageView_.reset();

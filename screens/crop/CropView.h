@@ -48,8 +48,8 @@ public:
 
     // ---- Picture and geometry --------------------------------------------------------------
     const UIImagePtr& image() const { return image_; }
-    // Another picture drops the picture views, the photo's size and the aspect lock; the next
-    // layout builds them with the window on the whole picture at zoom 1.
+    // Another picture drops the picture views and the photo's size; the next layout builds them
+    // with the window on the whole picture at zoom 1.
     void setImage(UIImagePtr image);
     // The size of the photo the picture stands for (its pixels, upright); the picture's own
     // size while none (or an empty one) is given.

@@ -33,8 +33,9 @@ constexpr Point kAdjustTab{142, 627}, kCropItem{325.5, kModeRowY};
 // The crop screen: its bar's Crop, the Aspect button below, and in the aspect sheet "Square"
 // (the second choice, after "Original").
 constexpr Point kCropDone{336, 21}, kCropAspect{94, 617}, kAspectSquare{187, 223.5};
-// A square rectangle on a landscape photo spans the editing width: its corners.
-constexpr Point kSquareTopLeft{20, 139}, kSquareBottomRight{355, 474};
+// A square rectangle on a landscape photo spans the editing width (335 points): its bottom-right
+// corner.
+constexpr Point kSquareBottomRight{355, 474};
 // The sheet Done brings up while the settings say to ask: its Save.
 constexpr Point kSaveSheetSave{187, 451};
 // The photo library's question before a revert and before a delete: "Don't Allow" on the left,

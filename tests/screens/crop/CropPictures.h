@@ -1,12 +1,13 @@
 #pragma once
 // Pictures for the crop tests: four coloured quadrants (red top-left, green top-right, blue
 // bottom-left, white bottom-right), at any point size and scale, so that a probe tells which
-// part of the picture ended up where.
+// part of the picture ended up where; pictures standing for larger photos; a handle's drag.
 #include <gtest/gtest.h>
 
 #include "platform/coregraphics/CGImage.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
+#include "screens/crop/CropRectView.h"
 #include "support/ImageRegions.h"
 
 inline const CGColor kQuadrantColors[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
@@ -45,4 +46,23 @@ inline void expectRect(CGRect actual, CGRect expected, double tolerance, const s
 inline bool containsRect(CGRect outer, CGRect inner) {
     return CGRectGetMinX(inner) >= CGRectGetMinX(outer) && CGRectGetMinY(inner) >= CGRectGetMinY(outer) &&
            CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+}
+
+// Pictures that are smaller copies of their photos, their sides rounded apart from the photo's
+// proportions, as album editing's pictures are.
+struct StandInPicture {
+    CGSize picture, photo;
+    const char* what;
+};
+inline const StandInPicture kStandInPictures[] = {{{1330, 1000}, {4000, 3000}, "landscape"},
+                                                  {{750, 1330}, {2448, 4352}, "portrait"}};
+
+// One drag of the handle, from its start to its end, as its pan reports it: the whole travel at
+// once.
+inline void dragHandle(CropRectView& rect, CropRectView::Handle which, CGPoint travel) {
+    auto& handle = *rect.handle(which);
+    rect.cropRectResizeViewDidBeginResizing(handle);
+    handle.setTranslation(travel);
+    rect.cropRectResizeViewDidResize(handle);
+    rect.cropRectResizeViewDidEndResizing(handle);
 }

@@ -1,6 +1,6 @@
 // The crop mode's own rules on the editor: what is recorded (never outside the photo, never
 // empty), a recorded crop shown again, the aspect list by picture and window shape, and a chosen
-// aspect that holds in the photo through every drag until Reset.
+// aspect exact in the photo, which a later drag of a handle changes freely.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,51 +91,46 @@ TEST(CropScreenTest, TheAspectListFollowsTheWindowThenThePicture) {
     }
 }
 
-TEST(CropScreenTest, AChosenAspectHoldsExactlyInThePhotoAfterAnyHandleDrag) {
+TEST(CropScreenTest, AChosenAspectIsExactInThePhotoAndADragAfterwardsIsFree) {
     TouchHarness ui;
-    // Each picture is a smaller copy of its photo, its sides rounded apart from the photo's
-    // proportions, as album editing's pictures are.
+    // A side drawn in and a corner drawn in more across than down: neither reaches the minimum
+    // nor the picture's edges.
     const struct {
-        CGSize picture, photo;
-        const char* what;
-    } photos[] = {{{1330, 1000}, {4000, 3000}, "landscape"}, {{750, 1330}, {2448, 4352}, "portrait"}};
-    // In, out, onto the dimmed area past the picture, and past the opposite side.
-    const CGPoint travels[] = {{-37, -23}, {53, 31}, {-400, -600}, {500, 700}};
-    for (const auto& p : photos) {
+        CropRectView::Handle handle;
+        CGPoint travel;
+    } drags[] = {{CropRectView::Right, {-40, 0}}, {CropRectView::BottomRight, {-37, -23}}};
+    for (const StandInPicture& p : kStandInPictures) {
         for (int index = 0; index < CropAspectRatios::kCancelIndex; ++index) {
-            auto crop = editor(ui, p.picture);
-            crop->setPhotoSize(p.photo);
-            const bool landscape = CropScreen::aspectListIsLandscape(*crop);
-            const double wanted = *CropAspectRatios::ratioAtIndex(index, landscape, p.photo);
-            auto sheet = CropScreen::aspectSheet(crop);
-            sheet->showInView(ui.window);
-            tapAlertButton(ui, index);
-            ui.advance(0.5);
-            auto expectHeld = [&](const std::string& after) {
-                const auto relative = CropScreen::recordableCrop(*crop);
-                ASSERT_TRUE(relative) << p.what << " " << index << " " << after;
-                const double ratio = relative->size.width * p.photo.width / (relative->size.height * p.photo.height);
-                EXPECT_NEAR(ratio / wanted, 1, 1e-9) << p.what << ", aspect " << index << ", " << after;
-            };
-            expectHeld("chosen");
-            // Every handle, one drag after another.
-            auto& rect = *crop->cropRectView();
-            for (int which = CropRectView::TopLeft; which <= CropRectView::Right; ++which)
-                for (const CGPoint travel : travels) {
-                    auto& handle = *rect.handle(static_cast<CropRectView::Handle>(which));
-                    rect.cropRectResizeViewDidBeginResizing(handle);
-                    handle.setTranslation(travel);
-                    rect.cropRectResizeViewDidResize(handle);
-                    rect.cropRectResizeViewDidEndResizing(handle);
-                    ui.advance(0.3);
-                    expectHeld("handle " + std::to_string(which) + " moved " + std::to_string(travel.x) + ", " +
-                               std::to_string(travel.y));
-                }
-            // Reset frees the rectangle again.
-            CropScreen::resetCrop(*crop, false);
-            EXPECT_FALSE(crop->keepingCropAspectRatio()) << p.what;
-            EXPECT_FALSE(crop->isCropped()) << p.what;
-            crop->removeFromSuperview();
+            for (const auto& d : drags) {
+                auto crop = editor(ui, p.picture);
+                crop->setPhotoSize(p.photo);
+                const bool landscape = CropScreen::aspectListIsLandscape(*crop);
+                const double wanted = *CropAspectRatios::ratioAtIndex(index, landscape, p.photo);
+                auto sheet = CropScreen::aspectSheet(crop);
+                sheet->showInView(ui.window);
+                tapAlertButton(ui, index);
+                ui.advance(0.5);
+                const std::string what =
+                    std::string(p.what) + ", aspect " + std::to_string(index) + ", handle " + std::to_string(d.handle);
+                auto photoRatio = [&] {
+                    const auto relative = CropScreen::recordableCrop(*crop);
+                    EXPECT_TRUE(relative) << what;
+                    return relative ? relative->size.width * p.photo.width / (relative->size.height * p.photo.height)
+                                    : 0;
+                };
+                EXPECT_FALSE(crop->keepingCropAspectRatio()) << what << ": the aspect is not locked";
+                EXPECT_NEAR(photoRatio() / wanted, 1, 1e-9) << what << ": chosen, untouched";
+
+                // The drag changes the window's sides by what the handle travelled, whatever the
+                // ratio was.
+                const CGSize before = crop->cropRect().size;
+                const CGFloat w = before.width + d.travel.x, h = before.height + d.travel.y;
+                dragHandle(*crop->cropRectView(), d.handle, d.travel);
+                ui.advance(0.5);
+                const double made = wanted * (w / before.width) / (h / before.height);
+                EXPECT_NEAR(photoRatio() / made, 1, 1e-6) << what << ": the rectangle as dragged";
+                crop->removeFromSuperview();
+            }
         }
     }
 }

@@ -1,9 +1,11 @@
 // The crop editor on a phone screen: fitting the picture, aspect ratios, stored rectangles,
-// dragging the handles with the automatic zoom and the refit, and refused degenerate input.
+// dragging the handles with the automatic zoom and the refit, the aspect lock held exactly in the
+// photo through every drag, and refused degenerate input.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/uikit/UIApplication.h"
 #include "screens/crop/CropView.h"
@@ -227,4 +229,38 @@ TEST_F(CropViewTest, ResetAndANewPictureStartFromTheWholePicture) {
     expectRect(crop->cropRect(), {{20, 166}, {335, 335}}, 1e-9, "square picture");
     EXPECT_EQ(crop->scrollView()->zoomScale(), 1);
     expectRect(crop->relativeCroppedImageRect(), {{0, 0}, {1, 1}}, 1e-6, "new picture uncropped");
+}
+
+TEST(CropViewLockTest, WithTheAspectLockEveryHandleDragKeepsTheRatioExactlyInThePhoto) {
+    TouchHarness ui;
+    const double ratios[] = {1.0, 1.6666666269302368, 0.5625, 0.800000011920929};
+    // In, out, onto the dimmed area past the picture, and past the opposite side.
+    const CGPoint travels[] = {{-37, -23}, {53, 31}, {-400, -600}, {500, 700}};
+    for (const StandInPicture& p : kStandInPictures) {
+        for (const double wanted : ratios) {
+            auto crop = std::make_shared<CropView>(ui.window->bounds());
+            crop->setImage(quadrantPicture(p.picture, 0.1));
+            crop->setPhotoSize(p.photo);
+            ui.window->addSubview(crop);
+            crop->layoutIfNeeded();
+            crop->setKeepingCropAspectRatio(true);
+            crop->setCropAspectRatio(wanted);
+            ui.advance(0.5);
+            auto expectHeld = [&](const std::string& after) {
+                const CGRect relative = crop->relativeCroppedImageRect();
+                const double ratio = relative.size.width * p.photo.width / (relative.size.height * p.photo.height);
+                EXPECT_NEAR(ratio / wanted, 1, 1e-9) << p.what << ", ratio " << wanted << ", " << after;
+            };
+            expectHeld("chosen");
+            // Every handle, one drag after another.
+            for (int which = CropRectView::TopLeft; which <= CropRectView::Right; ++which)
+                for (const CGPoint travel : travels) {
+                    dragHandle(*crop->cropRectView(), static_cast<CropRectView::Handle>(which), travel);
+                    ui.advance(0.3);
+                    expectHeld("handle " + std::to_string(which) + " moved " + std::to_string(travel.x) + ", " +
+                               std::to_string(travel.y));
+                }
+            crop->removeFromSuperview();
+        }
+    }
 }
