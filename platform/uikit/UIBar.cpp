@@ -49,6 +49,14 @@ void UIBar::drawHairline(bool atTop) const {
     CGContextFillRect(c, {{0, atTop ? 0 : b.size.height - hairline}, {b.size.width, hairline}});
 }
 
+void UIBar::drawShadow(const UIImagePtr& shadowImage, bool atTop) const {
+    if (!shadowImage) return drawHairline(atTop);
+    const CGFloat h = shadowImage->size().height;
+    if (!(h > 0)) return;
+    const CGRect b = bounds();
+    shadowImage->drawInRect({{0, atTop ? 0 : b.size.height - h}, {b.size.width, h}});
+}
+
 void UIBar::showViews(const std::vector<std::pair<std::shared_ptr<UIView>, CGPoint>>& views) {
     std::vector<std::shared_ptr<UIView>> shown;
     for (const auto& [view, center] : views) {

@@ -107,13 +107,7 @@ void UINavigationBar::drawRect(CGRect) {
     const CGRect b = bounds();
     if (backgroundImage_) backgroundImage_->drawInRect(b);
     else drawBackground();
-    // The hairline, unless a shadow picture says otherwise.
-    if (!shadowImage_) {
-        drawHairline(false);
-    } else if (shadowImage_->size().height > 0) {
-        const CGFloat h = shadowImage_->size().height;
-        shadowImage_->drawInRect({{0, b.size.height - h}, {b.size.width, h}});
-    }
+    drawShadow(shadowImage_, false);
     const UINavigationItem* top = topItem();
     if (!top || top->titleView() || top->title().empty()) return;
     const NSStringAttributes attributes = effectiveTitleAttributes();

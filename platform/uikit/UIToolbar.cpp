@@ -7,6 +7,56 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bo
     relayout(animated);
 }
 
+namespace {
+
+template <typename Map, typename Key>
+UIImagePtr find(const Map& images, const Key& key) {
+    const auto it = images.find(key);
+    return it == images.end() ? nullptr : it->second;
+}
+
+template <typename Map, typename Key>
+void store(Map& images, const Key& key, UIImagePtr image) {
+    if (image) images[key] = std::move(image);
+    else images.erase(key);
+}
+
+}  // namespace
+
+UIImagePtr UIToolbar::backgroundImageForToolbarPosition(UIBarPosition position, UIBarMetrics metrics) const {
+    return find(backgroundImages_, std::pair{position, metrics});
+}
+
+void UIToolbar::setBackgroundImage(UIImagePtr image, UIBarPosition position, UIBarMetrics metrics) {
+    store(backgroundImages_, std::pair{position, metrics}, std::move(image));
+    setNeedsDisplay();
+}
+
+UIImagePtr UIToolbar::shadowImageForToolbarPosition(UIBarPosition position) const {
+    return find(shadowImages_, position);
+}
+
+void UIToolbar::setShadowImage(UIImagePtr image, UIBarPosition position) {
+    store(shadowImages_, position, std::move(image));
+    setNeedsDisplay();
+}
+
+UIBarMetrics UIToolbar::barMetrics() const {
+    return bounds().size.height < UIBarStandardHeight ? UIBarMetrics::Compact : UIBarMetrics::Default;
+}
+
+UIImagePtr UIToolbar::shownBackgroundImage() const {
+    for (const UIBarMetrics metrics : {barMetrics(), UIBarMetrics::Default})
+        for (const UIBarPosition position : {barPosition(), UIBarPosition::Any})
+            if (UIImagePtr image = backgroundImageForToolbarPosition(position, metrics)) return image;
+    return nullptr;
+}
+
+UIImagePtr UIToolbar::shownShadowImage() const {
+    if (UIImagePtr image = shadowImageForToolbarPosition(barPosition())) return image;
+    return shadowImageForToolbarPosition(UIBarPosition::Any);
+}
+
 void UIToolbar::layoutSubviews() {
     const CGRect b = bounds();
     CGFloat fixed = 0;
@@ -35,6 +85,7 @@ void UIToolbar::layoutSubviews() {
 }
 
 void UIToolbar::drawRect(CGRect) {
-    drawBackground();
-    drawHairline(true);
+    if (const UIImagePtr background = shownBackgroundImage()) background->drawInRect(bounds());
+    else drawBackground();
+    drawShadow(shownShadowImage(), true);
 }

@@ -106,21 +106,31 @@ void styleBar(UIBar& bar, const UIColor& barColor) {
     bar.setTintColor(AppAppearance::defaultSecondaryColor());
 }
 
+// The bar's background picture: its bar tint, one point square.
+UIImagePtr barBackgroundImage(const UIBar& bar) { return ImageUtility::imageWithColor(*bar.barTintColor(), {1, 1}); }
+
+// The shadow picture that takes the hairline away; without a shadow picture set the bar keeps
+// its hairline.
+UIImagePtr noShadowImage() { return std::make_shared<UIImage>(nullptr, 1, UIImageOrientation::Up); }
+
 }  // namespace
 
 void AppAppearance::setNavigationBar(UIViewController& controller, const UIColor& barColor, bool shadow) {
     if (UINavigationController* navigation = controller.navigationController()) {
         UINavigationBar& bar = *navigation->navigationBar();
         styleBar(bar, barColor);
-        bar.setBackgroundImage(ImageUtility::imageWithColor(*bar.barTintColor(), {1, 1}));
-        // An empty picture takes the hairline away; none keeps it.
-        if (!shadow) bar.setShadowImage(std::make_shared<UIImage>(nullptr, 1, UIImageOrientation::Up));
+        bar.setBackgroundImage(barBackgroundImage(bar));
+        if (!shadow) bar.setShadowImage(noShadowImage());
     }
     controller.setEdgesForExtendedLayout(UIRectEdgeNone);
     controller.setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
-void AppAppearance::setToolbar(UIToolbar& toolbar, const UIColor& barColor, bool) { styleBar(toolbar, barColor); }
+void AppAppearance::setToolbar(UIToolbar& toolbar, const UIColor& barColor, bool shadow) {
+    styleBar(toolbar, barColor);
+    toolbar.setBackgroundImage(barBackgroundImage(toolbar), UIBarPosition::Any, UIBarMetrics::Default);
+    if (!shadow) toolbar.setShadowImage(noShadowImage(), UIBarPosition::Any);
+}
 
 std::shared_ptr<UIView> AppAppearance::backgroundView(UIView& controllerView) {
     std::shared_ptr<UIView>& view = sharedBackground();

@@ -67,7 +67,8 @@ public:
     // the secondary colour as tint, the hairline kept only with `shadow`; the controller's
     // view then starts below the bar (no extended edges, no inset adjustment).
     static void setNavigationBar(UIViewController& controller, const UIColor& barColor, bool shadow);
-    // The same look for a toolbar (its hairline is its own).
+    // The same look for a toolbar, its pictures for any position and the default metrics (its
+    // hairline runs along its top edge).
     static void setToolbar(UIToolbar& toolbar, const UIColor& barColor, bool shadow);
 
     // ---- Shared background ---------------------------------------------------------------

@@ -1,9 +1,10 @@
-// Controllers on the manual clock: the navigation stack under its bar, the bars' look and
-// items, and modal presentation full screen and as the pad's panel.
+// Controllers on the manual clock: the navigation stack under its bar, the bars' look (the
+// toolbar's pictures too) and items, and modal presentation full screen and as the pad's panel.
 #include <gtest/gtest.h>
 
 #include "platform/quartzcore/ExpectGeometry.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -170,6 +171,56 @@ TEST_F(NavigationTest, TheBarPaintsItsTintTitleAndHairlineUnlessAnEmptyShadowIma
     bar->setShadowImage(std::make_shared<UIImage>(nullptr, 1, UIImageOrientation::Up));  // an empty picture
     shot = screenshot();
     expectColor(meanAt(shot, {{0, 43.5}, {375, 0.5}}), {1, 0, 0, 1}, "no hairline");
+}
+
+namespace {
+
+// A picture of one colour, `height` points high.
+UIImagePtr filled(const UIColor& color, CGFloat height = 1) {
+    UIGraphicsBeginImageContextWithOptions({1, height}, false, 2);
+    CGContextSetFillColorWithColor(UIGraphicsGetCurrentContext(), color.CGColor());
+    CGContextFillRect(UIGraphicsGetCurrentContext(), {{0, 0}, {1, height}});
+    UIImagePtr image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+}  // namespace
+
+TEST_F(NavigationTest, TheToolbarDrawsThePicturesOfItsPositionElseOfAnyAndAnEmptyShadowRemovesItsHairline) {
+    auto root = make("root", UIColor::whiteColor());
+    auto nav = std::make_shared<UINavigationController>(root);
+    window->setRootViewController(nav);
+    nav->setToolbarHidden(false);
+    const auto& toolbar = nav->toolbar();
+    toolbar->setBarTintColor(UIColor::redColor());
+    toolbar->setTranslucent(false);
+    window->layoutIfNeeded();
+    const CGFloat top = 667 - 44;
+    const CGRect body{{4, top + 4}, {40, 36}}, edge{{0, top}, {375, 0.5}};
+    CGImageRef shot = screenshot();
+    expectColor(meanAt(shot, body), {1, 0, 0, 1}, "bar tint without pictures");
+    EXPECT_LT(meanAt(shot, edge).r, 0.85) << "the hairline along the top edge";
+
+    const UIColor green = UIColor::colorWithRed(0, 1, 0, 1), blue = UIColor::colorWithRed(0, 0, 1, 1);
+    toolbar->setBackgroundImage(filled(green), UIBarPosition::Any, UIBarMetrics::Default);
+    toolbar->setBackgroundImage(filled(blue), UIBarPosition::Top, UIBarMetrics::Default);
+    toolbar->setBackgroundImage(filled(UIColor::blackColor()), UIBarPosition::Bottom, UIBarMetrics::Compact);
+    expectColor(meanAt(screenshot(), body), {0, 1, 0, 1}, "any position's picture; not the top's, not the compact");
+    toolbar->setBackgroundImage(filled(blue), UIBarPosition::Bottom, UIBarMetrics::Default);
+    expectColor(meanAt(screenshot(), body), {0, 0, 1, 1}, "the bottom's own picture first");
+    EXPECT_EQ(toolbar->backgroundImageForToolbarPosition(UIBarPosition::TopAttached, UIBarMetrics::Default), nullptr)
+        << "asked for one position, the picture of exactly that one";
+    toolbar->setBackgroundImage(nullptr, UIBarPosition::Bottom, UIBarMetrics::Default);
+    expectColor(meanAt(screenshot(), body), {0, 1, 0, 1}, "removed: any position's again");
+
+    toolbar->setShadowImage(std::make_shared<UIImage>(nullptr, 1, UIImageOrientation::Up), UIBarPosition::Any);
+    shot = screenshot();
+    expectColor(meanAt(shot, edge), {0, 1, 0, 1}, "an empty shadow picture: no hairline");
+    toolbar->setShadowImage(filled(blue, 2), UIBarPosition::Bottom);
+    shot = screenshot();
+    expectColor(meanAt(shot, {{0, top}, {375, 2}}), {0, 0, 1, 1}, "the bottom's shadow picture, two points high");
+    expectColor(meanAt(shot, {{0, top + 2}, {375, 2}}), {0, 1, 0, 1}, "and no higher");
 }
 
 TEST_F(NavigationTest, AnAnimatedChangeOfItemsCrossFadesTheBar) {

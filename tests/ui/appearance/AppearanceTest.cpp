@@ -223,7 +223,18 @@ TEST_F(AppearanceTest, BarsAreTranslucentOnlyForATranslucentColourAndLoseTheirHa
         UIToolbar toolbar;
         AppAppearance::setToolbar(toolbar, c.colour, c.shadow);
         EXPECT_EQ(toolbar.isTranslucent(), c.translucent) << c.name;
+        EXPECT_EQ(toolbar.barStyle(), UIBarStyle::Black) << c.name;
         EXPECT_EQ(toolbar.barTintColor(), c.colour) << c.name;
+        EXPECT_EQ(toolbar.tintColor(), AppAppearance::defaultSecondaryColor()) << c.name;
+        const UIImagePtr background =
+            toolbar.backgroundImageForToolbarPosition(UIBarPosition::Any, UIBarMetrics::Default);
+        ASSERT_NE(background, nullptr) << c.name;
+        EXPECT_EQ(background->size(), (CGSize{1, 1})) << c.name;
+        const UIImagePtr shadow = toolbar.shadowImageForToolbarPosition(UIBarPosition::Any);
+        EXPECT_EQ(shadow == nullptr, c.shadow) << c.name << ": none keeps the hairline";
+        if (!c.shadow) {
+            EXPECT_EQ(shadow->size(), CGSizeZero) << c.name;
+        }
     }
 }
 
