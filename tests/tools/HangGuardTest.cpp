@@ -29,14 +29,16 @@ TEST(HangGuard, ATestIsHandedTheLimitItRunsUnder) {
     EXPECT_LT(hangguard::SettleLimit(), hangguard::SecondsLeft());
 
     // A limit that is no number of seconds is said, and the build's holds meanwhile.
-    const std::string handed = std::getenv("TAVORIN_TEST_TIME_LIMIT");
+    const char* given = std::getenv("TAVORIN_TEST_TIME_LIMIT");
+    const std::string handed = given ? given : "";
     for (const char* bad : {"", "0", "-5", "ten", "60s"}) {
         ::setenv("TAVORIN_TEST_TIME_LIMIT", bad, 1);
         double limit = 0;
         EXPECT_NONFATAL_FAILURE(limit = hangguard::TestTimeLimit(), "not seconds above 0");
         EXPECT_EQ(limit, TAVORIN_TEST_TIME_LIMIT_OF_THE_BUILD) << '"' << bad << '"';
     }
-    ::setenv("TAVORIN_TEST_TIME_LIMIT", handed.c_str(), 1);
+    if (given) ::setenv("TAVORIN_TEST_TIME_LIMIT", handed.c_str(), 1);
+    else ::unsetenv("TAVORIN_TEST_TIME_LIMIT");
 }
 
 TEST(HangGuard, WhatNeverEndsGivesUpBeforeTheTestsLimit) {
