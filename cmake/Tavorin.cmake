@@ -45,9 +45,10 @@ endfunction()
 # come (an answer, a program's end, work on the manual clock) give up at a share of it, naming
 # what they waited for (tests/support/HangGuard.h); a busy machine makes a test slower, never
 # red. Under tools/under-load.sh (three spinning threads a core) the slowest application tests
-# took three to four times what they take at rest, up to about 13 minutes; the limit leaves
-# room above that for a busier machine.
-set(TAVORIN_TEST_TIME_LIMIT 1800 CACHE STRING "The suite's limit on one test, in seconds")
+# took three to four times what they take at rest, up to about 13 minutes, and on a machine
+# shared with other builds besides (a load average of 85) one took 25: past three quarters of
+# 30 minutes. The limit leaves room above that.
+set(TAVORIN_TEST_TIME_LIMIT 3600 CACHE STRING "The suite's limit on one test, in seconds")
 
 # tavorin_time_limit(out [SECONDS n]): the properties of a test held to the suite's limit (or to
 # n seconds): CTest's limit, and the same number handed to the test.
