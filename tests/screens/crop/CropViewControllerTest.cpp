@@ -1,6 +1,6 @@
-// The stand-alone crop screen in a navigation controller: its bars, the aspect sheet from the
-// toolbar with each ratio, the stored rectangles applied on appearing, the blocks, and the
-// cancelled screen starting over.
+// The stand-alone crop screen in a navigation controller: its bars (without hairlines), the
+// aspect sheet from the toolbar with each ratio, the stored rectangles applied on appearing, the
+// blocks, and the cancelled screen starting over.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -57,6 +57,13 @@ TEST_F(CropViewControllerTest, TheBarsCarryCancelCropAspectAndReset) {
     for (const auto& i : navigation->toolbar()->items()) titles.push_back(i->isSpace() ? "|" : i->title());
     EXPECT_EQ(titles, (std::vector<std::string>{"|", "Aspect", "|", "Reset", "|"}));
     EXPECT_FALSE(navigation->isToolbarHidden());
+    // The screen asks both bars for no hairline: the toolbar's top edge looks as the toolbar
+    // just below it does.
+    const CGImageRef shot = screenshot();
+    const CGSize screen = window->bounds().size;
+    const CGFloat top = screen.height - navigation->toolbar()->frame().size.height;
+    expectColor(meanAt(shot, {{0, top}, {screen.width, 0.5}}), meanAt(shot, {{0, top + 2}, {screen.width, 0.5}}),
+                "no hairline along the toolbar's top edge", 0.01);
 
     controller->setImageCropRect({{1000, 750}, {2000, 1500}});
     item.rightBarButtonItems()[0]->sendAction();
