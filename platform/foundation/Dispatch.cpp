@@ -83,17 +83,23 @@ private:
     bool outer_;
 };
 
-// The block as submitted from this thread: a continuous source's runs as one too; any other
-// is work in flight under the queue's label until the returned block has run and is destroyed
-// (its captures with it).
-dispatch_block_t submitted(const std::string& label, dispatch_block_t block) {
-    std::shared_ptr<NSRunLoopWork> work;
-    if (!tContinuous) work = std::make_shared<NSRunLoopWork>(label);
-    return [block = std::move(block), work = std::move(work)] {
-        ContinuousContext context(work == nullptr);
-        block();
-    };
-}
+// A block as submitted from a thread: a continuous source's runs as one too; any other is
+// work in flight under its queue's label until it has run and is destroyed, its captures first
+// (members go in reverse order).
+class SubmittedBlock {
+public:
+    SubmittedBlock(const std::string& label, dispatch_block_t block)
+        : work_(tContinuous ? nullptr : std::make_shared<NSRunLoopWork>(label)), block_(std::move(block)) {}
+
+    void operator()() const {
+        ContinuousContext context(work_ == nullptr);
+        block_();
+    }
+
+private:
+    std::shared_ptr<NSRunLoopWork> work_;
+    dispatch_block_t block_;
+};
 
 NSTimeInterval secondsOf(dispatch_time_t t) { return static_cast<double>(t - 1) / NSEC_PER_SEC; }
 
@@ -123,7 +129,7 @@ public:
             NSRunLoop::mainRunLoop().performBlock(std::move(block));
             return;
         }
-        block = submitted(label, std::move(block));
+        block = SubmittedBlock(label, std::move(block));
         if (kind != Kind::Serial) {
             WorkerPool::shared().submit(level, std::move(block));
             return;
