@@ -1,0 +1,36 @@
+#pragma once
+// Files being written aside (a temporary file renamed over its target once whole), kept so
+// that they are removed when the process does not see their writes through: when it is
+// stopped by SIGINT or SIGTERM in the middle of a write (the signal then takes its course: the
+// handler that was there before, or the default end of the process), and when its end
+// abandons the work still under way (ProcessEnd.h). The removal may run at any moment on any
+// thread, so the paths live in fixed slots that it reads without locks or allocation.
+#include <string>
+
+#include <signal.h>
+
+namespace PendingFiles {
+
+// Keeps the path until `Release`; the slot, or -1 when none is free or the path does not fit
+// (the file is then still removed on every other way out, only not on these). The handlers of
+// the two signals are installed by the first call.
+int Arm(const std::string& path);
+void Release(int slot);
+// Removes every file kept now; safe in a signal handler.
+void RemoveAll();
+
+// The two signals held off on this thread while it lives: around the making of a file and
+// its keeping, and around its rename and release, so that the removal never takes a file
+// twice nor a target already renamed.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+}  // namespace PendingFiles
