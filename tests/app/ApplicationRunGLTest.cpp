@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/imageio/ImageIO.h"
+#include "support/HangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -44,16 +45,22 @@ protected:
     // already quoted. The child's exit-time leak scan is off, as for the render's runs. The GL
     // driver's shader cache is off unless `driverCache`. With `namespaceSetup`, the run is a
     // script of the setup and the program, run in a user and mount namespace of its own. With
-    // `in`, the run's folder is that one instead.
+    // `in`, the run's folder is that one instead. A script's steps wait for their work up to
+    // the hang guard's settle limit unless the arguments give one, and a run that would never
+    // end is stopped at the test's deadline (status 124).
     Outcome Run(const std::string& arguments, bool driverCache = false, const std::string& namespaceSetup = "",
                 const fs::path& in = {}) const {
         const fs::path& where = in.empty() ? folder : in;
+        const std::string settle =
+            arguments.find("--script") != std::string::npos && arguments.find("--settle-limit") == std::string::npos
+                ? " --settle-limit " + hangguard::SettleLimitArgument()
+                : "";
         std::string command = "cd '" + where.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" +
                               (driverCache ? "" : " MESA_SHADER_CACHE_DISABLE=true") + " XDG_CONFIG_HOME='" +
                               (where / "config").string() + "' XDG_DATA_HOME='" + (where / "data").string() +
                               "' XDG_CACHE_HOME='" + (where / "cache").string() +
-                              "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + TAVORIN_EXECUTABLE "' " +
-                              arguments + " >/dev/null 2>stderr.txt";
+                              "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + hangguard::ShellTimeout() + "'" +
+                              TAVORIN_EXECUTABLE "' " + arguments + settle + " >/dev/null 2>stderr.txt";
         if (!namespaceSetup.empty()) {
             // The run's status, once whatever the setup started in the background has ended.
             std::ofstream(where / "run.sh") << namespaceSetup << "\n" << command << "\nstatus=$?\nwait\nexit $status\n";
@@ -170,9 +177,9 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
         fs::remove_all(folder / "shots");
         fs::remove(folder / "out.jpg");
         // Timed from the index's making, so that a slow start (a loaded machine, a sanitized
-        // build) does not find the disk full already, for up to a minute.
-        const std::string filler = "(for i in $(seq 600); do [ -e '" +
-                                   (cache / "mesa_shader_cache" / "index").string() +
+        // build) does not find the disk full already, however long it takes.
+        const std::string filler = "(for i in $(seq " + hangguard::Argument(hangguard::SecondsLeft() * 10) +
+                                   "); do [ -e '" + (cache / "mesa_shader_cache" / "index").string() +
                                    "' ] && break; sleep 0.1; done; sleep " + c.fillAfter +
                                    "; head -c 32M /dev/zero >'" + (cache / "fill").string() + "' 2>/dev/null) &";
         const Outcome outcome = Run(c.arguments, true, disk + "\n" + filler);
@@ -206,7 +213,7 @@ TEST_F(ApplicationRun, MistakesEndWithStatusTwoAndSayWhy) {
 // now and then, on its way out (heap corruption, status 134 or 139): the process's objects went
 // while a worker was still inside the answer. Two dozen runs, six at once, each end as they say:
 // with status 2 and the line (or 0 when the answers landed within the limit), no sanitizer
-// report, and the access document whole with nothing left beside it.
+// report, and the access document whole (or not yet there) with nothing left beside it.
 TEST_F(ApplicationRun, AScriptStoppedWhileTheAccessAnswersAreUnderWayEndsAsItSaysEveryTime) {
     WriteScript("access.txt", "wait 6\ntap 187 423\nwait 1\n");  // "Enable Access", once the screen is up
     constexpr int kRuns = 24, kAtOnce = 6;
@@ -231,18 +238,21 @@ TEST_F(ApplicationRun, AScriptStoppedWhileTheAccessAnswersAreUnderWayEndsAsItSay
         SCOPED_TRACE("run " + std::to_string(i));
         const Outcome& outcome = outcomes[i];
         EXPECT_TRUE(outcome.status == 2 || outcome.status == 0) << outcome.status << "\n" << outcome.err;
-        if (outcome.status == 2)
+        if (outcome.status == 2) {
             EXPECT_NE(outcome.err.find(": still waiting after 0.001 s for work under way: "), std::string::npos)
                 << outcome.err;
+        }
         EXPECT_EQ(outcome.err.find("Sanitizer"), std::string::npos) << outcome.err;
         const fs::path access = folder / ("run-" + std::to_string(i)) / "config" / "tavorin";
         for (const auto& entry : fs::directory_iterator(access))
             EXPECT_TRUE(entry.path().filename() == "authorization.json" || entry.path().filename() == "defaults.json")
                 << entry.path();
+        // Whole, or not there when the end came before the first answer was written.
+        if (!fs::exists(access / "authorization.json")) continue;
         std::ifstream in(access / "authorization.json");
         const std::string document{std::istreambuf_iterator<char>(in), {}};
         EXPECT_EQ(document.rfind("{\"camera\":3", 0), 0u) << document;
-        EXPECT_EQ(document.back(), '\n') << document;
+        EXPECT_TRUE(!document.empty() && document.back() == '\n') << document;
     }
 }
 
