@@ -62,6 +62,13 @@ void installHandlers() {
     });
 }
 
+// Held by each `Changing`, and for good by the abandoning end. Never destroyed: a writer may
+// still wait for it while the process ends.
+std::timed_mutex& changing() {
+    static auto* mutex = new std::timed_mutex;
+    return *mutex;
+}
+
 }  // namespace
 
 int Arm(const std::string& path) {
@@ -86,13 +93,24 @@ void RemoveAll() {
         if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlink(slot.path);
 }
 
-SignalsHeld::SignalsHeld() {
+void Abandon(std::chrono::steady_clock::time_point deadline) {
+    // Never let go: the process ends right after. A thread stuck inside past the deadline
+    // (a rename on a hung disk) is not waited for any longer.
+    (void)changing().try_lock_until(deadline);
+    RemoveAll();
+}
+
+Changing::Changing() {
     sigset_t set;
     sigemptyset(&set);
     for (int s : kSignals) sigaddset(&set, s);
     ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    changing().lock();
 }
 
-SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+Changing::~Changing() {
+    changing().unlock();
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 }  // namespace PendingFiles

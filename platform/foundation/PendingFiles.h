@@ -5,6 +5,7 @@
 // handler that was there before, or the default end of the process), and when its end
 // abandons the work still under way (ProcessEnd.h). The removal may run at any moment on any
 // thread, so the paths live in fixed slots that it reads without locks or allocation.
+#include <chrono>
 #include <string>
 
 #include <signal.h>
@@ -18,16 +19,21 @@ int Arm(const std::string& path);
 void Release(int slot);
 // Removes every file kept now; safe in a signal handler.
 void RemoveAll();
+// The end of the process leaving its work unfinished (ProcessEnd.h): waits until no thread is
+// inside a `Changing` (at most until the real-time deadline), keeps every later one out for
+// good, and removes every file kept. A write that goes on meanwhile then never renames its
+// file over the target, nor makes one that would be left behind.
+void Abandon(std::chrono::steady_clock::time_point deadline);
 
-// The two signals held off on this thread while it lives: around the making of a file and
-// its keeping, and around its rename and release, so that the removal never takes a file
-// twice nor a target already renamed.
-class SignalsHeld {
+// The making of a file and its keeping, or its rename and release: the two signals are held
+// off on this thread meanwhile and the abandoning end kept out, so that the removal never
+// takes a file twice nor a target already renamed, and never misses a file just made.
+class Changing {
 public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    Changing();
+    ~Changing();
+    Changing(const Changing&) = delete;
+    Changing& operator=(const Changing&) = delete;
 
 private:
     sigset_t saved_;

@@ -20,7 +20,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// How long the end waits in silence before it says what it is waiting for.
+// How long the end waits in silence before it says what it is waiting for, and how long an
+// abandoning end lets a write finish the step of making or renaming its file.
 constexpr std::chrono::seconds kQuietWait{1};
 
 }  // namespace
@@ -46,8 +47,9 @@ int Finish(int status, std::ostream& err) {
     if (finished && idle) return status;
     if (finished) left = "a block still running on a worker thread";
     err << "tavorin: ending after " << limit << " s with work under way left unfinished: " << left << std::endl;
-    // A write left in the middle leaves its target as it was, and nothing beside it.
-    PendingFiles::RemoveAll();
+    // A write left in the middle leaves its target as it was, and nothing beside it; one just
+    // making its file or renaming it is let through that step (it takes no time) first.
+    PendingFiles::Abandon(SteadyClock::now() + kQuietWait);
     // Only the streams: every other object stays as it is under the work still running.
     std::cout.flush();
     std::cerr.flush();

@@ -191,7 +191,7 @@ bool StateFile::write(const fs::path& file, const nlohmann::json& document, std:
     std::string temporary;
     int fd = -1, created = 0, slot = -1;
     {
-        PendingFiles::SignalsHeld held;
+        PendingFiles::Changing changing;
         fd = createTemporary(target, temporary);
         created = errno;
         if (fd >= 0) slot = PendingFiles::Arm(temporary);
@@ -203,7 +203,7 @@ bool StateFile::write(const fs::path& file, const nlohmann::json& document, std:
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) ok = false, error = errno;
     {
-        PendingFiles::SignalsHeld held;
+        PendingFiles::Changing changing;
         if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
         if (!ok) ::unlink(temporary.c_str());
         PendingFiles::Release(slot);

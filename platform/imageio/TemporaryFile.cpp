@@ -76,7 +76,7 @@ TemporaryFile::TemporaryFile(const std::string& target, ImageIOError* error) : t
     }
     path_ = temporaryPattern(target, limit);
     {
-        PendingFiles::SignalsHeld held;
+        PendingFiles::Changing changing;
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
         pending_ = fd_ >= 0;
         if (pending_) slot_ = PendingFiles::Arm(path_);
@@ -86,7 +86,7 @@ TemporaryFile::TemporaryFile(const std::string& target, ImageIOError* error) : t
 
 TemporaryFile::~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
-    PendingFiles::SignalsHeld held;
+    PendingFiles::Changing changing;
     if (pending_) ::unlink(path_.c_str());
     PendingFiles::Release(slot_);
 }
@@ -119,7 +119,7 @@ bool TemporaryFile::commit(const std::vector<std::uint8_t>& bytes, ImageIOError*
     if (::close(fd_) != 0 && !failure) failure = errno;
     fd_ = -1;
     if (!failure) {
-        PendingFiles::SignalsHeld held;
+        PendingFiles::Changing changing;
         if (::rename(path_.c_str(), target_.c_str()) == 0) {
             pending_ = false;
             PendingFiles::Release(slot_);

@@ -3,7 +3,7 @@
 // finished before the process's objects go, while main-queue tasks that keep coming do not
 // hold the end, and a continuous source's block already running is finished too; work that
 // does not end within the limit is abandoned, named, with the status, and nothing is torn down
-// under it, nor is the file it was writing left half-written beside its target; after the end
+// under it, nor is the file it was writing (or just making) left beside its target; after the end
 // no block starts, and one asked for in place still runs there.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/PendingFiles.h"
 #include "platform/foundation/ProcessEnd.h"
+#include "support/HangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +160,46 @@ TEST_F(ProcessEndTest, WorkThatDoesNotEndIsAbandonedNamedWithTheStatusAndNothing
               Not(HasSubstr("the queued block")), Not(HasSubstr("the process's objects went"))));
     ::unsetenv("TAVORIN_TEST_ABANDONED_WRITE");
     EXPECT_FALSE(fs::exists(temporary)) << "the abandoned write's temporary file";
+    fs::remove(temporary);
+}
+
+// The end abandons the work while a writer has made the file and not yet kept it; says
+// whether the file went, then ends the process.
+void AbandonWhileMaking(const fs::path& temporary) {
+    std::promise<void> made;
+    std::promise<void> abandoning;
+    std::promise<void> kept;
+    std::thread writer([&] {
+        PendingFiles::Changing changing;
+        std::ofstream(temporary) << "{";
+        made.set_value();
+        abandoning.get_future().wait();
+        PendingFiles::Arm(temporary.string());
+        kept.set_value();
+    });
+    made.get_future().wait();
+    std::thread ending([&] {
+        abandoning.set_value();
+        PendingFiles::Abandon(hangguard::Deadline());
+        std::fputs(fs::exists(temporary) ? "the file was left\n" : "the file went\n", stderr);
+        kept.get_future().wait();
+        ::_exit(0);
+    });
+    writer.join();
+    ending.join();
+}
+
+// A write that had just made its temporary file but not yet kept it when the end abandoned the
+// work left that file behind: the end's removal came between the two.
+TEST_F(ProcessEndTest, AFileBeingMadeWhenTheEndAbandonsTheWorkIsRemovedOnceItIsKept) {
+    const char* given = std::getenv("TAVORIN_TEST_FILE_BEING_MADE");
+    const fs::path temporary =
+        given ? fs::path(given)
+              : fs::temp_directory_path() / ("tavorin-process-end-" + std::to_string(::getpid()) + ".json.tmp-made");
+    ::setenv("TAVORIN_TEST_FILE_BEING_MADE", temporary.c_str(), 1);
+    EXPECT_EXIT(AbandonWhileMaking(temporary), ExitedWithCode(0), HasSubstr("the file went\n"));
+    ::unsetenv("TAVORIN_TEST_FILE_BEING_MADE");
+    EXPECT_FALSE(fs::exists(temporary));
     fs::remove(temporary);
 }
 
