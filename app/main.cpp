@@ -1,6 +1,7 @@
 // The program itself, started by its launcher (launcher.cpp): the application (the camera
 // screen in a window, or headless from a script), the render of a photo through the engine (see
-// RenderJob.h), or the import of photos into the photo library.
+// RenderJob.h), or the import of photos into the photo library. Each ends through
+// ProcessEnd.h, with no work left running under the process's end.
 #include <iostream>
 #include <string>
 #include <variant>
@@ -10,8 +11,11 @@
 #include "app/ImportJob.h"
 #include "app/ProgramCommand.h"
 #include "app/RenderJob.h"
+#include "platform/foundation/ProcessEnd.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // The render job checks its names itself, once, when it runs.
     const ProgramCommand::Command command = ProgramCommand::Read(arguments, RenderJob::ShapeOnly());
@@ -39,3 +43,7 @@ int main(int argc, char** argv) {
     }
     return RenderJob::Main(std::get<ProgramCommand::Render>(command).arguments, std::cout, std::cerr);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return ProcessEnd::Finish(Run(argc, argv), std::cerr); }

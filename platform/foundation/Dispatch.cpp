@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -16,8 +17,9 @@
 
 namespace {
 
-// The worker threads behind every queue that is not the main queue. Never destroyed: blocks
-// still queued when the process exits are dropped with it.
+// The worker threads behind every queue that is not the main queue. Never destroyed, so that
+// a worker idle at the end of the process touches nothing that goes away; once closed (the
+// process ending, see DispatchCloseQueues) it starts no job any more.
 class WorkerPool {
 public:
     static WorkerPool& shared() {
@@ -37,6 +39,17 @@ public:
         }
     }
 
+    bool closed() const { return closed_.load(); }
+
+    // Starts no job any more (those waiting stay, never run: nothing they hold is destroyed
+    // under anyone); true once no worker is inside a job, false when one still is at the
+    // deadline.
+    bool close(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        closed_ = true;
+        return left_.wait_until(lock, deadline, [this] { return running_ == 0; });
+    }
+
 private:
     WorkerPool() : maxThreads_(std::max(4u, std::thread::hardware_concurrency())) {}
 
@@ -44,7 +57,7 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             auto it = std::find_if(jobs_.begin(), jobs_.end(), [](const auto& q) { return !q.empty(); });
-            if (it == jobs_.end()) {
+            if (it == jobs_.end() || closed_) {
                 ++idle_;
                 ready_.wait(lock);
                 --idle_;
@@ -52,18 +65,23 @@ private:
             }
             dispatch_block_t job = std::move(it->front());
             it->pop_front();
+            ++running_;
             lock.unlock();
             job();
-            job = nullptr;
+            job = nullptr;  // its captures too belong to the job
             lock.lock();
+            if (--running_ == 0) left_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable left_;  // a worker came out of its job
     std::array<std::deque<dispatch_block_t>, 4> jobs_;
     std::vector<std::thread> threads_;
     unsigned idle_ = 0;
+    unsigned running_ = 0;  // workers inside a job
+    std::atomic<bool> closed_{false};
     unsigned maxThreads_;
 };
 
@@ -83,17 +101,23 @@ private:
     bool outer_;
 };
 
-// The block as submitted from this thread: a continuous source's runs as one too; any other
-// is work in flight under the queue's label until the returned block has run and is destroyed
-// (its captures with it).
-dispatch_block_t submitted(const std::string& label, dispatch_block_t block) {
-    std::shared_ptr<NSRunLoopWork> work;
-    if (!tContinuous) work = std::make_shared<NSRunLoopWork>(label);
-    return [block = std::move(block), work = std::move(work)] {
-        ContinuousContext context(work == nullptr);
-        block();
-    };
-}
+// A block as submitted from a thread: a continuous source's runs as one too; any other is
+// work in flight under its queue's label until it has run and is destroyed, its captures first
+// (members go in reverse order).
+class SubmittedBlock {
+public:
+    SubmittedBlock(const std::string& label, dispatch_block_t block)
+        : work_(tContinuous ? nullptr : std::make_shared<NSRunLoopWork>(label)), block_(std::move(block)) {}
+
+    void operator()() const {
+        ContinuousContext context(work_ == nullptr);
+        block_();
+    }
+
+private:
+    std::shared_ptr<NSRunLoopWork> work_;
+    dispatch_block_t block_;
+};
 
 NSTimeInterval secondsOf(dispatch_time_t t) { return static_cast<double>(t - 1) / NSEC_PER_SEC; }
 
@@ -123,7 +147,8 @@ public:
             NSRunLoop::mainRunLoop().performBlock(std::move(block));
             return;
         }
-        block = submitted(label, std::move(block));
+        if (WorkerPool::shared().closed()) return;  // the process is ending: dropped
+        block = SubmittedBlock(label, std::move(block));
         if (kind != Kind::Serial) {
             WorkerPool::shared().submit(level, std::move(block));
             return;
@@ -142,13 +167,13 @@ public:
     const int level;
 
 private:
-    // Runs the serial queue's blocks one after another until it is empty.
+    // Runs the serial queue's blocks one after another until it is empty, or the pool closes.
     void drain() {
         for (;;) {
             dispatch_block_t block;
             {
                 std::lock_guard lock(mutex_);
-                if (pending_.empty()) {
+                if (pending_.empty() || WorkerPool::shared().closed()) {
                     draining_ = false;
                     return;
                 }
@@ -180,6 +205,10 @@ public:
     long waiters = 0;
 };
 
+bool DispatchCloseQueues(std::chrono::steady_clock::time_point deadline) {
+    return WorkerPool::shared().close(deadline);
+}
+
 DispatchContinuousSource::DispatchContinuousSource() : outer_(std::exchange(tContinuous, true)) {}
 
 DispatchContinuousSource::~DispatchContinuousSource() { tContinuous = outer_; }
@@ -190,13 +219,16 @@ dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta) {
     return timeOf(base + static_cast<double>(delta) / NSEC_PER_SEC);
 }
 
+// The main and global queues are never destroyed: a thread of its own still running at the
+// end of the process (one waiting for a program a photo was handed to) may still ask for them.
 dispatch_queue_t dispatch_get_main_queue() {
-    static dispatch_queue_t queue = std::make_shared<DispatchQueue>(DispatchQueue::Kind::Main, "main", 0);
-    return queue;
+    static const auto* queue =
+        new dispatch_queue_t(std::make_shared<DispatchQueue>(DispatchQueue::Kind::Main, "main", 0));
+    return *queue;
 }
 
 dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long) {
-    static const std::array<dispatch_queue_t, 4> queues = {
+    static const auto& queues = *new std::array<dispatch_queue_t, 4>{
         std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.high", 0),
         std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.default", 1),
         std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.low", 2),
@@ -226,13 +258,30 @@ void dispatch_sync(const dispatch_queue_t& queue, dispatch_block_t block) {
         block();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    queue->async([&] {
+    // Whether the block ran there: false when it was dropped unrun (the queues closed
+    // meanwhile), and it then runs here, where nothing else of the queue runs any more.
+    class Answer {
+    public:
+        ~Answer() {
+            if (!answered_) promise_.set_value(false);
+        }
+        std::future<bool> future() { return promise_.get_future(); }
+        void ran() {
+            answered_ = true;
+            promise_.set_value(true);
+        }
+
+    private:
+        std::promise<bool> promise_;
+        bool answered_ = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto ran = answer->future();
+    queue->async([&block, answer = std::move(answer)] {
         block();
-        done.set_value();
+        answer->ran();
     });
-    finished.wait();
+    if (!ran.get()) block();
 }
 
 void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatch_block_t block) {

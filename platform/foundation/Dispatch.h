@@ -15,6 +15,7 @@
 // `DispatchContinuousSource` lives there, and everything those blocks submit in turn, because
 // a source that never ends (a live camera's frames on their output's queue) would keep a
 // manual clock from ever moving.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,12 @@ public:
 private:
     bool outer_;
 };
+
+// The end of every queue but the main queue, for a process that is ending (ProcessEnd.h): no
+// block starts any more (those waiting stay unrun; one submitted later is dropped at once, and
+// a `dispatch_sync` runs its block in place), and the call waits until no worker is inside a
+// block, at most until the real-time deadline. False when one still was then.
+bool DispatchCloseQueues(std::chrono::steady_clock::time_point deadline);
 
 // `delta` nanoseconds after `when` (DISPATCH_TIME_NOW: the clock's present).
 dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta);

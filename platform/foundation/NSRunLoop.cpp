@@ -282,18 +282,24 @@ bool NSRunLoop::nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date) c
     return found;
 }
 
+bool NSRunLoop::runPostedTasks() {
+    std::vector<Task> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+    }
+    for (Task& task : tasks) task();
+    return !tasks.empty();
+}
+
 bool NSRunLoop::runOnce(const NSRunLoopMode& mode) {
     NSRunLoopMode previousMode;
-    std::vector<Task> tasks;
     {
         std::lock_guard lock(mutex_);
         previousMode = currentMode_;
         currentMode_ = mode;
-        tasks.swap(tasks_);
     }
-    bool ran = !tasks.empty();
-    for (Task& task : tasks) task();
-    tasks.clear();
+    bool ran = runPostedTasks();
 
     // Timers due now, in due order; each is checked again just before it fires because an
     // earlier one may have invalidated or moved it.
@@ -383,6 +389,29 @@ void NSRunLoop::settle(const NSRunLoopMode& mode) {
             std::snprintf(seconds, sizeof seconds, "%g", limit);
             throw NSRunLoopSettleTimeout("still waiting after " + std::string(seconds) +
                                          " s for work under way: " + workInFlightLocked());
+        }
+    }
+}
+
+bool NSRunLoop::finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left) {
+    for (;;) {
+        runPostedTasks();
+        std::unique_lock lock(mutex_);
+        if (work_.empty()) {
+            // Work posts its answers before it ends: they have run, unless they came in
+            // meanwhile. One more pass runs them; tasks newer than that (a live camera's
+            // frames) are no answer, and must not keep the end waiting.
+            if (tasks_.empty()) return true;
+            lock.unlock();
+            runPostedTasks();
+            lock.lock();
+            if (work_.empty()) return true;
+            continue;  // an answer started more work
+        }
+        if (SteadyClock::now() >= deadline ||
+            !wake_.wait_until(lock, deadline, [&] { return work_.empty() || !tasks_.empty(); })) {
+            if (left) *left = workInFlightLocked();
+            return false;
         }
     }
 }

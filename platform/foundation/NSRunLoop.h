@@ -26,6 +26,7 @@
 // Posting to the main queue and scheduling from other threads is safe; everything else (the
 // timers' blocks, observers, running the loop) belongs to the main thread.
 #include <any>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -155,6 +156,11 @@ public:
     // Manual clock: serves the main queue until no work is in flight, then runs until idle
     // (see the top); the clock stays. Throws `NSRunLoopSettleTimeout` past the limit.
     void settle(const NSRunLoopMode& mode = NSDefaultRunLoopMode);
+    // The end of the process (ProcessEnd.h), on either clock: serves the main queue, but no
+    // timer or observer, so that nothing new starts, until no work is in flight (its answers
+    // posted to the main queue run too) or the real-time deadline passes. False when work was
+    // still in flight then, named in `left` as in `NSRunLoopSettleTimeout`.
+    bool finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left);
     // Runs until the date (waiting for work with a real clock, advancing a manual one) or
     // until `stop`.
     void runUntilDate(NSTimeInterval date, const NSRunLoopMode& mode = NSDefaultRunLoopMode);
@@ -197,6 +203,8 @@ private:
     NSRunLoop();
     friend class NSTimer;
     friend class NSRunLoopWork;
+    // The tasks posted so far; true when there were any.
+    bool runPostedTasks();
     // The names of the work in flight, each with its count ("a, b (2)"); lock held.
     std::string workInFlightLocked() const;
     bool modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) const;  // lock held

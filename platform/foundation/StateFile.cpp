@@ -12,6 +12,8 @@
 #include <ctime>
 #include <random>
 
+#include "platform/foundation/PendingFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -187,18 +189,26 @@ bool StateFile::write(const fs::path& file, const nlohmann::json& document, std:
         return fail("is read-only");
 
     std::string temporary;
-    const int fd = createTemporary(target, temporary);
-    if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + " (" + errnoText(errno) + ")");
+    int fd = -1, created = 0, slot = -1;
+    {
+        PendingFiles::Changing changing;
+        fd = createTemporary(target, temporary);
+        created = errno;
+        if (fd >= 0) slot = PendingFiles::Arm(temporary);
+    }
+    if (fd < 0) return fail("cannot create a temporary file in " + folder.string() + " (" + errnoText(created) + ")");
     // Text that is not UTF-8 is written with replacement characters rather than failing.
     const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     bool ok = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, text) && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return fail("could not be written (" + errnoText(error) + ")");
+    {
+        PendingFiles::Changing changing;
+        if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false, error = errno;
+        if (!ok) ::unlink(temporary.c_str());
+        PendingFiles::Release(slot);
     }
+    if (!ok) return fail("could not be written (" + errnoText(error) + ")");
     // The rename itself made durable.
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

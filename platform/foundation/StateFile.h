@@ -13,8 +13,9 @@
 // name; flushed to the disk, given the mode of the document it replaces (a new document gets
 // the usual mode, 0666 less the umask), renamed over it, and the folder flushed. A document
 // whose write permission was taken away is not replaced. A failure at any step (a full disk,
-// a read-only folder) leaves the old document whole and says why. A symbolic link is written
-// through to the file it names.
+// a read-only folder) leaves the old document whole and says why; so does a write stopped by
+// a signal or abandoned at the end, whose temporary file goes with it (PendingFiles.h). A
+// symbolic link is written through to the file it names.
 //
 // A document that cannot be used is set aside beside itself as "<name>.corrupt-<UTC time>"
 // (numbered on when that exists), never written over.

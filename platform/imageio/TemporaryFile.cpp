@@ -1,112 +1,21 @@
-// Whole-or-nothing file writes, and the removal of half-written files when the process is
-// stopped by a signal.
+// Whole-or-nothing file writes; a half-written file is removed however the process goes
+// (PendingFiles.h).
 #include "platform/imageio/TemporaryFile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits.h>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/PendingFiles.h"
 #include "platform/imageio/Codecs.h"
 
 namespace platform::imageio_detail {
 namespace {
-
-// ---- Removal on SIGINT and SIGTERM ----------------------------------------------------------
-// The handler may run at any moment on any thread, so the paths it removes live in fixed
-// slots that it reads without locks or allocation; a slot is armed only once its path is
-// complete.
-
-enum SlotState : int { kFree = 0, kFilling = 1, kArmed = 2 };
-
-struct Slot {
-    std::atomic<int> state{kFree};
-    char path[PATH_MAX];
-};
-
-constexpr int kSlots = 32;
-Slot slots[kSlots];
-
-constexpr int kSignals[] = {SIGINT, SIGTERM};
-struct sigaction previousActions[2];
-
-void removePendingFiles(int signal, siginfo_t* info, void* context) {
-    const int savedErrno = errno;
-    for (Slot& slot : slots)
-        if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlink(slot.path);
-    const int which = signal == SIGINT ? 0 : 1;
-    const struct sigaction& previous = previousActions[which];
-    if (previous.sa_flags & SA_SIGINFO) {
-        previous.sa_sigaction(signal, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(signal);
-    } else {
-        // The default end of the process, with the signal as its cause.
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
-    }
-    errno = savedErrno;
-}
-
-// Installed once, when the first file is written; a signal the process ignores stays ignored.
-void installHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int i = 0; i < 2; ++i) {
-            struct sigaction current {};
-            if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-            previousActions[i] = current;
-            struct sigaction action {};
-            action.sa_sigaction = removePendingFiles;
-            action.sa_flags = SA_SIGINFO | SA_RESTART;
-            sigemptyset(&action.sa_mask);
-            for (int s : kSignals) sigaddset(&action.sa_mask, s);
-            ::sigaction(kSignals[i], &action, nullptr);
-        }
-    });
-}
-
-// Arms a slot for the path; -1 when every slot is taken or the path does not fit (the file is
-// then still removed on every other way out, only not on a signal).
-int armSlot(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
-    installHandlers();
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = kFree;
-        if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) continue;
-        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-        slots[i].state.store(kArmed, std::memory_order_release);
-        return i;
-    }
-    return -1;
-}
-
-void releaseSlot(int slot) {
-    if (slot >= 0) slots[slot].state.store(kFree, std::memory_order_release);
-}
-
-// The signals held off while a slot changes hands, so that the handler never sees a file
-// removed twice or a renamed target removed.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : kSignals) sigaddset(&set, s);
-        ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-
-private:
-    sigset_t saved_;
-};
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -167,19 +76,19 @@ TemporaryFile::TemporaryFile(const std::string& target, ImageIOError* error) : t
     }
     path_ = temporaryPattern(target, limit);
     {
-        SignalsHeld held;
+        PendingFiles::Changing changing;
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
         pending_ = fd_ >= 0;
-        if (pending_) slot_ = armSlot(path_);
+        if (pending_) slot_ = PendingFiles::Arm(path_);
     }
     if (fd_ < 0) fail(errno, error);
 }
 
 TemporaryFile::~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
-    SignalsHeld held;
+    PendingFiles::Changing changing;
     if (pending_) ::unlink(path_.c_str());
-    releaseSlot(slot_);
+    PendingFiles::Release(slot_);
 }
 
 void TemporaryFile::fail(int code, ImageIOError* error) const {
@@ -210,10 +119,10 @@ bool TemporaryFile::commit(const std::vector<std::uint8_t>& bytes, ImageIOError*
     if (::close(fd_) != 0 && !failure) failure = errno;
     fd_ = -1;
     if (!failure) {
-        SignalsHeld held;
+        PendingFiles::Changing changing;
         if (::rename(path_.c_str(), target_.c_str()) == 0) {
             pending_ = false;
-            releaseSlot(slot_);
+            PendingFiles::Release(slot_);
             slot_ = -1;
         } else {
             failure = errno;

@@ -4,8 +4,8 @@
 // is flushed to the disk and renamed over the target only once
 // complete, and the folder is flushed after the rename so that the new name survives a power
 // cut. Until then the temporary file is removed by the destructor, and also when the process
-// is stopped by SIGINT or SIGTERM in the middle of the write (the signal then takes its
-// course: the handler that was there before, or the default end of the process).
+// is stopped by SIGINT or SIGTERM in the middle of the write or its end abandons the write
+// (PendingFiles.h).
 //
 // Test hook: with TAVORIN_TEST_PAUSE_AT_WRITE set in the environment, a write stops once its
 // bytes are in the temporary file, announces "paused at the write of PATH" on standard error

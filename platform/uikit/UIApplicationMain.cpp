@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/ProcessEnd.h"
 #include "platform/uikit/UIHostWindow.h"
 #include "platform/uikit/UIInputDriver.h"
 #include "platform/uikit/UIScriptRunner.h"
@@ -32,15 +33,16 @@ int UIApplicationMain(const UIApplicationRunOptions& options, std::unique_ptr<UI
         loop.useManualClock(0);
         loop.setSettleLimit(options.settleLimit);
     }
-    if (!UIApplicationLaunch(*delegate)) {
-        err << "the application did not launch\n";
-        return UIApplicationExitFailure;
-    }
+    // A launch that failed may have started work too.
+    auto failed = [&err](const char* why) {
+        err << why << "\n";
+        const int status = ProcessEnd::Finish(UIApplicationExitFailure, err);
+        UIApplication::sharedApplication().setDelegate(nullptr);
+        return status;
+    };
+    if (!UIApplicationLaunch(*delegate)) return failed("the application did not launch");
     UIWindow* key = UIWindow::keyWindow();
-    if (!key) {
-        err << "the application showed no window\n";
-        return UIApplicationExitFailure;
-    }
+    if (!key) return failed("the application showed no window");
     auto window = std::static_pointer_cast<UIWindow>(key->shared_from_this());
     UIInputDriver driver(window);
     if (!options.shortcut.empty()) UIApplicationPerformShortcut(options.shortcut);
@@ -78,6 +80,8 @@ int UIApplicationMain(const UIApplicationRunOptions& options, std::unique_ptr<UI
     UIApplication& application = UIApplication::sharedApplication();
     application.terminate();
     loop.runUntilIdle();
+    // While the application's objects are all still there: what its work may touch.
+    status = ProcessEnd::Finish(status, err);
     application.setDelegate(nullptr);
     return status;
 }

@@ -5,7 +5,8 @@
 // window (UIScriptRunner) and the application ends. Headless, the clock waits for the work
 // the program started (NSRunLoop.h) at most `settleLimit` real seconds at a time, and a `wait`
 // passes in display frames, each giving what runs in real time (a webcam, a program a photo
-// was handed to) a moment too.
+// was handed to) a moment too. However it ends, the application's work in flight is finished
+// or abandoned before any of its objects go (ProcessEnd.h).
 #include <functional>
 #include <iosfwd>
 #include <memory>

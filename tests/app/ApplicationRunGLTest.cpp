@@ -1,17 +1,19 @@
 // The program in its application mode, run as a user runs it: a headless script that takes a
 // photo into a temporary library and writes its screenshot, the README's example script that
-// passes a fresh profile's first-run screens and takes a photo, and the mistakes that end with
-// status 2 and say why.
+// passes a fresh profile's first-run screens and takes a photo, the mistakes that end with
+// status 2 and say why, and a script stopped while work is under way, ending as it says.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/imageio/ImageIO.h"
@@ -42,30 +44,33 @@ protected:
     // Runs the program in the folder with its own XDG folders and no display; `arguments`
     // already quoted. The child's exit-time leak scan is off, as for the render's runs. The GL
     // driver's shader cache is off unless `driverCache`. With `namespaceSetup`, the run is a
-    // script of the setup and the program, run in a user and mount namespace of its own. A
-    // script's steps wait for their work up to the hang guard's settle limit, and a run that
-    // would never end is stopped at the test's deadline (status 124).
-    Outcome Run(const std::string& arguments, bool driverCache = false, const std::string& namespaceSetup = "") const {
-        const std::string settle = arguments.find("--script") != std::string::npos
-                                       ? " --settle-limit " + hangguard::SettleLimitArgument()
-                                       : "";
-        std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" +
+    // script of the setup and the program, run in a user and mount namespace of its own. With
+    // `in`, the run's folder is that one instead. A script's steps wait for their work up to
+    // the hang guard's settle limit unless the arguments give one, and a run that would never
+    // end is stopped at the test's deadline (status 124).
+    Outcome Run(const std::string& arguments, bool driverCache = false, const std::string& namespaceSetup = "",
+                const fs::path& in = {}) const {
+        const fs::path& where = in.empty() ? folder : in;
+        const std::string settle =
+            arguments.find("--script") != std::string::npos && arguments.find("--settle-limit") == std::string::npos
+                ? " --settle-limit " + hangguard::SettleLimitArgument()
+                : "";
+        std::string command = "cd '" + where.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" +
                               (driverCache ? "" : " MESA_SHADER_CACHE_DISABLE=true") + " XDG_CONFIG_HOME='" +
-                              (folder / "config").string() + "' XDG_DATA_HOME='" + (folder / "data").string() +
-                              "' XDG_CACHE_HOME='" + (folder / "cache").string() +
+                              (where / "config").string() + "' XDG_DATA_HOME='" + (where / "data").string() +
+                              "' XDG_CACHE_HOME='" + (where / "cache").string() +
                               "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + hangguard::ShellTimeout() + "'" +
                               TAVORIN_EXECUTABLE "' " + arguments + settle + " >/dev/null 2>stderr.txt";
         if (!namespaceSetup.empty()) {
             // The run's status, once whatever the setup started in the background has ended.
-            std::ofstream(folder / "run.sh") << namespaceSetup << "\n"
-                                             << command << "\nstatus=$?\nwait\nexit $status\n";
-            command = "unshare -rm sh '" + (folder / "run.sh").string() + "'";
+            std::ofstream(where / "run.sh") << namespaceSetup << "\n" << command << "\nstatus=$?\nwait\nexit $status\n";
+            command = "unshare -rm sh '" + (where / "run.sh").string() + "'";
         }
         Outcome outcome;
         const int status = std::system(command.c_str());
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(folder / "stderr.txt", std::ios::binary);
-        outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+        std::ifstream err(where / "stderr.txt", std::ios::binary);
+        outcome.err.assign(std::istreambuf_iterator<char>(err), {});
         return outcome;
     }
     std::size_t FilesUnder(const fs::path& path) const {
@@ -201,6 +206,53 @@ TEST_F(ApplicationRun, MistakesEndWithStatusTwoAndSayWhy) {
         const Outcome outcome = Run(m.arguments);
         EXPECT_EQ(outcome.status, 2) << m.arguments;
         EXPECT_NE(outcome.err.find(m.said), std::string::npos) << m.arguments << ": " << outcome.err;
+    }
+}
+
+// A script stopped by its settle limit while the access answers were still under way died,
+// now and then, on its way out (heap corruption, status 134 or 139): the process's objects went
+// while a worker was still inside the answer. Two dozen runs, six at once, each end as they say:
+// with status 2 and the line (or 0 when the answers landed within the limit), no sanitizer
+// report, and the access document whole (or not yet there) with nothing left beside it.
+TEST_F(ApplicationRun, AScriptStoppedWhileTheAccessAnswersAreUnderWayEndsAsItSaysEveryTime) {
+    WriteScript("access.txt", "wait 6\ntap 187 423\nwait 1\n");  // "Enable Access", once the screen is up
+    constexpr int kRuns = 24, kAtOnce = 6;
+    std::vector<Outcome> outcomes(kRuns);
+    for (int first = 0; first < kRuns; first += kAtOnce) {
+        std::vector<std::thread> runs;
+        for (int i = first; i < std::min(kRuns, first + kAtOnce); ++i) {
+            // Past the introduction, nothing granted yet.
+            const fs::path run = folder / ("run-" + std::to_string(i));
+            fs::create_directories(run / "config" / "tavorin");
+            std::ofstream(run / "config" / "tavorin" / "defaults.json")
+                << R"({"AmbrelAppSettings": {"introductionShown": true}})";
+            runs.emplace_back([this, &outcomes, i, run] {
+                outcomes[i] = Run("--headless --camera simulated --settle-limit 0.001 --script '" +
+                                      (folder / "access.txt").string() + "'",
+                                  false, "", run);
+            });
+        }
+        for (std::thread& t : runs) t.join();
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        const Outcome& outcome = outcomes[i];
+        EXPECT_TRUE(outcome.status == 2 || outcome.status == 0) << outcome.status << "\n" << outcome.err;
+        if (outcome.status == 2) {
+            EXPECT_NE(outcome.err.find(": still waiting after 0.001 s for work under way: "), std::string::npos)
+                << outcome.err;
+        }
+        EXPECT_EQ(outcome.err.find("Sanitizer"), std::string::npos) << outcome.err;
+        const fs::path access = folder / ("run-" + std::to_string(i)) / "config" / "tavorin";
+        for (const auto& entry : fs::directory_iterator(access))
+            EXPECT_TRUE(entry.path().filename() == "authorization.json" || entry.path().filename() == "defaults.json")
+                << entry.path();
+        // Whole, or not there when the end came before the first answer was written.
+        if (!fs::exists(access / "authorization.json")) continue;
+        std::ifstream in(access / "authorization.json");
+        const std::string document{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(document.rfind("{\"camera\":3", 0), 0u) << document;
+        EXPECT_TRUE(!document.empty() && document.back() == '\n') << document;
     }
 }
 

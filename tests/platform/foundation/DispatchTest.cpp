@@ -183,6 +183,25 @@ TEST_F(DispatchTest, AManualClockWaitsForBackgroundWorkAndWhatItPostsBack) {
     EXPECT_EQ(log, std::vector<std::string>{"later@" + std::to_string(51.02)});
 }
 
+TEST_F(DispatchTest, AManualClockWaitsUntilABlocksCapturesAreGone) {
+    // What a block holds may do its own work as it goes (the last hold of a library closing
+    // it): the block is work in flight until then.
+    struct Hold {
+        std::vector<std::string>* log = nullptr;
+        ~Hold() {
+            if (!log) return;
+            Slowly();
+            dispatch_async(dispatch_get_main_queue(), [log = log] { log->push_back("released"); });
+        }
+    };
+    std::vector<std::string> log;
+    auto hold = std::make_shared<Hold>();
+    hold->log = &log;
+    dispatch_async(dispatch_queue_create("tavorin.test.holding"), [hold = std::move(hold)] {});
+    loop.advance(0);
+    EXPECT_EQ(log, std::vector<std::string>{"released"});
+}
+
 TEST_F(DispatchTest, AManualClockServesTheMainQueueWhileItWaits) {
     std::vector<std::string> log;
     auto serial = dispatch_queue_create("tavorin.test.sync");

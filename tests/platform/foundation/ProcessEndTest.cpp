@@ -1,0 +1,223 @@
+// The end of the process with work still under way on other threads, each case in a process of
+// its own: the work in flight, what it asks of the main queue and what its answers start are
+// finished before the process's objects go, while main-queue tasks that keep coming do not
+// hold the end, and a continuous source's block already running is finished too; work that
+// does not end within the limit is abandoned, named, with the status, and nothing is torn down
+// under it, nor is the file it was writing (or just making) left beside its target; after the end
+// no block starts, and one asked for in place still runs there.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PendingFiles.h"
+#include "platform/foundation/ProcessEnd.h"
+#include "support/HangGuard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Set once the process's own objects go, at its exit; a block that then still runs finds it.
+std::atomic<bool> tornDown{false};
+std::atomic<bool> sayTeardown{false};
+struct TeardownWitness {
+    ~TeardownWitness() {
+        tornDown = true;
+        if (sayTeardown) std::fputs("the process's objects went\n", stderr);
+    }
+} witness;
+
+// Real time, as on a busy machine: the block is still running when the end comes.
+void Slowly() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// A block's last word: whether the process's objects were still there when it ended.
+void Landed(const char* what) {
+    std::fprintf(stderr, "%s %s\n", what, tornDown ? "ran on under the teardown" : "finished");
+}
+
+// The end's own limit, far above any wait here: the suite's limit is the only one that counts.
+constexpr NSTimeInterval kPatient = 3600;
+
+class ProcessEndTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Each case's process: the work is started, then the process ends as the program does.
+void EndWith(int status) {
+    sayTeardown = true;
+    std::exit(ProcessEnd::Finish(status, std::cerr));
+}
+
+TEST_F(ProcessEndTest, TheWorkInFlightAndWhatItStartsFinishBeforeTheProcesssObjectsGo) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            auto saving = dispatch_queue_create("tavorin.test.saving");
+            dispatch_async(saving, [saving] {
+                Slowly();
+                // It asks the main queue in place, and its answer there starts more work.
+                dispatch_sync(dispatch_get_main_queue(), [] {});
+                dispatch_async(dispatch_get_main_queue(), [saving] {
+                    dispatch_async(saving, [] {
+                        Slowly();
+                        Landed("the follow-up");
+                    });
+                });
+                Landed("the save");
+            });
+            EndWith(0);
+        },
+        ExitedWithCode(0),
+        AllOf(HasSubstr("the save finished\n"), HasSubstr("the follow-up finished\n"),
+              HasSubstr("the process's objects went"), Not(HasSubstr("under the teardown")),
+              Not(HasSubstr("left unfinished"))));
+}
+
+TEST_F(ProcessEndTest, TasksThatKeepComingToTheMainQueueDoNotHoldTheEnd) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            // A live camera's frames: each posts the next, so the main queue is never empty.
+            std::function<void()> frame = [&frame] { dispatch_async(dispatch_get_main_queue(), frame); };
+            frame();
+            auto saving = dispatch_queue_create("tavorin.test.saving");
+            dispatch_async(saving, [] {
+                Slowly();
+                Landed("the save");
+            });
+            EndWith(0);
+        },
+        ExitedWithCode(0), AllOf(HasSubstr("the save finished\n"), Not(HasSubstr("under the teardown"))));
+}
+
+TEST_F(ProcessEndTest, AContinuousSourcesBlockAlreadyRunningIsWaitedForToo) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            std::promise<void> started;
+            auto frames = dispatch_queue_create("tavorin.test.frames");
+            {
+                DispatchContinuousSource source;
+                dispatch_async(frames, [&started] {
+                    started.set_value();
+                    Slowly();
+                    Landed("the frame");
+                });
+            }
+            started.get_future().wait();
+            EndWith(0);
+        },
+        ExitedWithCode(0), AllOf(HasSubstr("the frame finished\n"), Not(HasSubstr("under the teardown"))));
+}
+
+TEST_F(ProcessEndTest, WorkThatDoesNotEndIsAbandonedNamedWithTheStatusAndNothingIsTornDownUnderIt) {
+    // The stuck work is in the middle of a write: its temporary file goes with it. The case's
+    // process starts this test again, and takes the name given to it.
+    const char* given = std::getenv("TAVORIN_TEST_ABANDONED_WRITE");
+    const fs::path temporary =
+        given ? fs::path(given)
+              : fs::temp_directory_path() / ("tavorin-process-end-" + std::to_string(::getpid()) + ".json.tmp-stuck");
+    ::setenv("TAVORIN_TEST_ABANDONED_WRITE", temporary.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(0.2);
+            auto stuck = dispatch_queue_create("tavorin.test.stuck");
+            std::promise<void> writing;
+            dispatch_async(stuck, [&writing, temporary] {
+                std::ofstream(temporary) << "{\"half\":";
+                PendingFiles::Arm(temporary.string());
+                std::fputs("the write began\n", stderr);
+                writing.set_value();
+                std::promise<void>().get_future().wait();  // never answered
+            });
+            dispatch_async(stuck, [] { Landed("the queued block"); });
+            writing.get_future().wait();
+            EndWith(3);
+        },
+        ExitedWithCode(3),
+        AllOf(HasSubstr("the write began\n"),
+              HasSubstr("tavorin: ending after 0.2 s with work under way left unfinished: tavorin.test.stuck (2)\n"),
+              Not(HasSubstr("the queued block")), Not(HasSubstr("the process's objects went"))));
+    ::unsetenv("TAVORIN_TEST_ABANDONED_WRITE");
+    EXPECT_FALSE(fs::exists(temporary)) << "the abandoned write's temporary file";
+    fs::remove(temporary);
+}
+
+// The end abandons the work while a writer has made the file and not yet kept it; says
+// whether the file went, then ends the process.
+void AbandonWhileMaking(const fs::path& temporary) {
+    std::promise<void> made;
+    std::promise<void> abandoning;
+    std::promise<void> kept;
+    std::thread writer([&] {
+        PendingFiles::Changing changing;
+        std::ofstream(temporary) << "{";
+        made.set_value();
+        abandoning.get_future().wait();
+        PendingFiles::Arm(temporary.string());
+        kept.set_value();
+    });
+    made.get_future().wait();
+    std::thread ending([&] {
+        abandoning.set_value();
+        PendingFiles::Abandon(hangguard::Deadline());
+        std::fputs(fs::exists(temporary) ? "the file was left\n" : "the file went\n", stderr);
+        kept.get_future().wait();
+        ::_exit(0);
+    });
+    writer.join();
+    ending.join();
+}
+
+// A write that had just made its temporary file but not yet kept it when the end abandoned the
+// work left that file behind: the end's removal came between the two.
+TEST_F(ProcessEndTest, AFileBeingMadeWhenTheEndAbandonsTheWorkIsRemovedOnceItIsKept) {
+    const char* given = std::getenv("TAVORIN_TEST_FILE_BEING_MADE");
+    const fs::path temporary =
+        given ? fs::path(given)
+              : fs::temp_directory_path() / ("tavorin-process-end-" + std::to_string(::getpid()) + ".json.tmp-made");
+    ::setenv("TAVORIN_TEST_FILE_BEING_MADE", temporary.c_str(), 1);
+    EXPECT_EXIT(AbandonWhileMaking(temporary), ExitedWithCode(0), HasSubstr("the file went\n"));
+    ::unsetenv("TAVORIN_TEST_FILE_BEING_MADE");
+    EXPECT_FALSE(fs::exists(temporary));
+    fs::remove(temporary);
+}
+
+TEST_F(ProcessEndTest, AfterTheEndNoBlockStartsAndOneAskedForInPlaceRunsThere) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            const int status = ProcessEnd::Finish(0, std::cerr);
+            auto serial = dispatch_queue_create("tavorin.test.after");
+            dispatch_async(serial, [] { std::fputs("a block started after the end\n", stderr); });
+            dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+                           [] { std::fputs("a block started after the end\n", stderr); });
+            dispatch_sync(serial, [] { std::fputs("the block asked for in place ran\n", stderr); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::exit(status);
+        },
+        ExitedWithCode(0),
+        AllOf(HasSubstr("the block asked for in place ran\n"), Not(HasSubstr("started after the end"))));
+}
+
+}  // namespace
