@@ -257,6 +257,8 @@ private:
     std::string assetQuery() const;
     void collectAdopted();
     bool lock(NSErrorPtr* error);
+    // Whether the library's disk takes a new file now; else why not.
+    bool takesNewFiles(NSErrorPtr* error);
     bool openIndex(NSErrorPtr* error);
     bool recoverIndex(SweepReport::Index state, const std::string& reason, NSErrorPtr* error);
     bool createOrMigrate(std::int64_t version, NSErrorPtr* error);
