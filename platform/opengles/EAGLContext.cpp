@@ -3,14 +3,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "platform/opengles/CAEAGLLayer.h"
+#include "platform/opengles/GLDriverShaderCache.h"
 #include "platform/opengles/GLES.h"
 #include "platform/opengles/GLExtensionState.h"
 
@@ -80,56 +79,6 @@ EGLDisplay OpenPlatform(const std::string& platform) {
         return Usable(d) ? d : EGL_NO_DISPLAY;
     }
     return EGL_NO_DISPLAY;
-}
-
-// A yes-or-no setting of the driver's, read as the driver reads it: set and not one of its
-// words for no.
-bool DriverSays(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) return false;
-    std::string word = value;
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word != "0" && word != "n" && word != "no" && word != "f" && word != "false";
-}
-
-std::string Named(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// The folder the driver makes its shader cache's folder in, as it chooses it; empty when it
-// finds none.
-std::string DriverCacheBase() {
-    for (const char* name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "XDG_CACHE_HOME"})
-        if (std::string dir = Named(name); !dir.empty()) return dir;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return std::string(entry->pw_dir) + "/.cache";
-    return "";
-}
-
-// The cache's own folder under the base for the kind of cache the person chose (several files,
-// one database, one file per driver), and the index files the driver maps in it. The
-// single-file kind keeps its index in a folder per driver and GPU named by the driver: before
-// the driver loads, the indexes of earlier runs are found; a first run's is found once the
-// driver has made it.
-struct DriverCacheFiles {
-    std::filesystem::path folder;
-    std::vector<std::filesystem::path> indexes;
-};
-
-DriverCacheFiles DriverCacheFilesUnder(const std::filesystem::path& base) {
-    namespace fs = std::filesystem;
-    if (DriverSays("MESA_DISK_CACHE_SINGLE_FILE")) {
-        DriverCacheFiles files{base / "mesa_shader_cache_sf", {}};
-        std::error_code error;
-        for (const auto& driver : fs::directory_iterator(files.folder, error))
-            for (const auto& gpu : fs::directory_iterator(driver.path(), error))
-                if (fs::exists(gpu.path() / "index", error)) files.indexes.push_back(gpu.path() / "index");
-        return files;
-    }
-    const fs::path folder =
-        base / (DriverSays("MESA_DISK_CACHE_DATABASE") ? "mesa_shader_cache_db" : "mesa_shader_cache");
-    return {folder, {folder / "index"}};
 }
 
 // Why the folder cannot take the cache's writes, or empty when it can. A folder not made yet is
@@ -194,25 +143,19 @@ std::string ReserveIndex(const std::filesystem::path& index) {
     return "cannot take writes (" + index.string() + ": " + std::strerror(failure) + ")";
 }
 
-bool CacheLeftToThePerson() {
-    return std::getenv("MESA_SHADER_CACHE_DISABLE") || std::getenv("MESA_GLSL_CACHE_DISABLE");
-}
-
 // Reserves the blocks of the indexes the driver made with its first context, before it builds
 // a shader and so first writes into them: a first run's single-file index. Too late to turn the
 // cache off, a failure is said.
 void ReserveIndexesTheDriverMade() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (CacheLeftToThePerson() || !DriverSays("MESA_DISK_CACHE_SINGLE_FILE")) return;
-        const std::string base = DriverCacheBase();
-        if (base.empty()) return;
-        const DriverCacheFiles files = DriverCacheFilesUnder(base);
-        for (const auto& index : files.indexes)
+        const GLDriverShaderCache cache = GLDriverShaderCache::read();
+        if (!cache.on() || cache.kind() != GLDriverShaderCache::Kind::SingleFile) return;
+        for (const auto& index : cache.indexes())
             if (const std::string refusal = ReserveIndex(index); !refusal.empty())
                 std::fprintf(stderr,
                              "EGL: the GL driver's shader cache folder %s %s: should its disk fill, the program ends\n",
-                             files.folder.c_str(), refusal.c_str());
+                             cache.folder().c_str(), refusal.c_str());
     });
 }
 
@@ -259,17 +202,15 @@ F Proc(const char* name) {
 void EAGLContext::prepareDriver() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (CacheLeftToThePerson()) return;
-        const std::string base = DriverCacheBase();
-        if (base.empty()) return;
-        const DriverCacheFiles files = DriverCacheFilesUnder(base);
-        std::string refusal = CacheFolderRefusal(files.folder.string());
-        for (const auto& index : files.indexes)
+        const GLDriverShaderCache cache = GLDriverShaderCache::read();
+        if (!cache.on()) return;
+        std::string refusal = CacheFolderRefusal(cache.folder().string());
+        for (const auto& index : cache.indexes())
             if (refusal.empty()) refusal = ReserveIndex(index);
         if (refusal.empty()) return;
-        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        GLDriverShaderCache::turnOff();
         std::fprintf(stderr, "EGL: the GL driver's shader cache is off for this run: its folder %s %s\n",
-                     files.folder.c_str(), refusal.c_str());
+                     cache.folder().c_str(), refusal.c_str());
     });
 }
 

@@ -27,10 +27,10 @@ public:
     // the start. So the index's blocks are reserved before the driver maps it, and when that
     // cannot be done or cannot help (the disk nearly full, no permission, a copy-on-write disk)
     // the cache is turned off for this run, said once on standard error. The person's own
-    // choice stands: MESA_SHADER_CACHE_DISABLE set leaves it all alone, MESA_SHADER_CACHE_DIR
-    // and the kind of cache chosen say where the index is. The environment may change only
-    // while no other thread reads it: a program that starts threads before it opens a display
-    // calls this first.
+    // choice stands, read as the driver reads it (GLDriverShaderCache): a cache turned off is
+    // left alone, and the folder and the kind of cache chosen say where the index is. The
+    // environment may change only while no other thread reads it: a program that starts threads
+    // before it opens a display calls this first.
     static void prepareDriver();
 
     // Creates a context; with a sharegroup, objects are shared with the contexts of that group.

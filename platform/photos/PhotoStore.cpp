@@ -616,8 +616,14 @@ std::string fileURI(const std::string& path, const char* query) {
 
 // Read as it stands, nothing written: neither the index (its journal is read through a
 // read-only connection) nor the library's folder. SQLite reads a WAL index read-only only
-// when its shared-memory file exists or can be made; on a disk where it can be neither, an
-// index with no journal to read is opened as immutable.
+// when its shared-memory file exists or can be made. On a disk where it can be neither (a
+// copy or a move that left it behind, a disk with no file left), an index with no journal to
+// read is opened as immutable; one with a journal is read with the journal's index kept in the
+// connection's own memory (exclusive locking, which needs no shared memory), through the VFS
+// that takes no locks (a lock held for exclusive access would need a writable file), and
+// without the checkpoint at closing, which would remove a journal it found empty. The journal
+// holds the last changes of a library ended uncleanly; opened as immutable it would be
+// passed over and those photos not shown.
 std::unique_ptr<PhotoStore> PhotoStore::openReadable(const std::string& root, const NSErrorPtr& why,
                                                      NSErrorPtr* error) {
     std::unique_ptr<PhotoStore> store(new PhotoStore);
@@ -635,15 +641,18 @@ std::unique_ptr<PhotoStore> PhotoStore::openReadable(const std::string& root, co
         return nullptr;
     }
     struct stat wal {};
-    const bool noJournal = ::stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+    const bool journal = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
     std::int64_t version = -1;
-    for (const char* query : {"mode=ro", "immutable=1"}) {
-        if (query[0] == 'i' && !noJournal) break;
+    for (const char* query : {"mode=ro", journal ? "mode=ro&vfs=unix-none" : "immutable=1"}) {
         if (store->db_) sqlite3_close_v2(store->db_), store->db_ = nullptr;
         if (sqlite3_open_v2(fileURI(path, query).c_str(), &store->db_,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
             continue;
         sqlite3_busy_timeout(store->db_, 5000);
+        if (std::strstr(query, "unix-none")) {
+            sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (!exec(store->db_, "PRAGMA locking_mode=EXCLUSIVE")) continue;
+        }
         Statement s(store->db_, "PRAGMA user_version");
         if (s.step() != SQLITE_ROW) continue;
         version = s.integer(0);
@@ -726,6 +735,7 @@ std::unique_ptr<PhotoStore> PhotoStore::openWritable(const std::string& root, NS
         return nullptr;
     }
     if (!store->lock(error)) return nullptr;
+    if (!store->takesNewFiles(error)) return nullptr;
     store->readRebuild();
     if (!store->openIndex(error)) return nullptr;
     store->reportRebuild();
@@ -875,6 +885,20 @@ bool PhotoStore::lock(NSErrorPtr* error) {
     alone_ = ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
     if (!alone_) ::flock(lockFd_, LOCK_SH);
     return true;
+}
+
+// Every change writes new files, and a full disk, or one with no file left, refuses them even
+// where all the index needs is there already: after an unclean end its journal and shared
+// memory are, and the index opened for writing as if nothing were wrong, the person told
+// nothing until a change failed. A file the size of a disk block, made, flushed and removed
+// again in staging/, is the disk's own answer.
+bool PhotoStore::takesNewFiles(NSErrorPtr* error) {
+    const std::string probe = stagingPath("probe");
+    const int err = writeFlushed(std::string(4096, '\0'), probe);
+    ::unlink(probe.c_str());
+    if (err == 0) return true;
+    *error = storageError(err, root_, "The photo library's folder cannot be written.");
+    return false;
 }
 
 bool PhotoStore::openIndex(NSErrorPtr* error) {

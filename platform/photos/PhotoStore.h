@@ -201,11 +201,12 @@ std::string ErrorLine(const NSError& error);
 class PhotoStore {
 public:
     // Opens (creating when absent) the library in `root`, rebuilding a lost or unreadable index
-    // as above. A library that cannot be written (a read-only disk or folder, a full disk) is
-    // opened for reading, untouched: its photos can be shown, and every change fails with the
-    // reason (`unwritable`). Refused (null, with the error naming the reason) and left
-    // untouched: a newer schema, an index that needs rebuilding while another process has the
-    // library open or while the library cannot be written.
+    // as above. A library that cannot be written (a read-only disk or folder, a full disk or
+    // one with no file left) is opened for reading, untouched, its index's journal read too:
+    // its photos can be shown, and every change fails with the reason (`unwritable`). Refused
+    // (null, with the error naming the reason) and left untouched: a newer schema, an index
+    // that needs rebuilding while another process has the library open or while the library
+    // cannot be written.
     static std::unique_ptr<PhotoStore> open(const std::string& root, NSErrorPtr* error);
     ~PhotoStore();
     PhotoStore(const PhotoStore&) = delete;
@@ -257,6 +258,8 @@ private:
     std::string assetQuery() const;
     void collectAdopted();
     bool lock(NSErrorPtr* error);
+    // Whether the library's disk takes a new file now; else why not.
+    bool takesNewFiles(NSErrorPtr* error);
     bool openIndex(NSErrorPtr* error);
     bool recoverIndex(SweepReport::Index state, const std::string& reason, NSErrorPtr* error);
     bool createOrMigrate(std::int64_t version, NSErrorPtr* error);

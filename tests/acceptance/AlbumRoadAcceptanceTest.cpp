@@ -6,14 +6,20 @@
 // delete, asked about the same way, that takes the photo out of the grid and the library, and
 // keeps it out when the library's index is lost and made anew from the files; a library on a
 // read-only disk shown as it is, with an alert that says why nothing can be saved, and a delete
-// in it refused with that reason.
+// in it refused with that reason, also when its last photos are only in the index's journal.
 // Headless, on the manual clock, driven only by a script of taps, drags and keys; judged by the
 // screenshots, the files and the library's rows.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "PhoneScreen.h"
@@ -261,47 +267,71 @@ TEST(AlbumRoad, ADeletedPhotoIsGoneFromTheGridAndTheLibraryAndStaysGoneWhenTheIn
     EXPECT_SENTENCE(!deletedBytes.empty() && ReadText(deleted) == deletedBytes, "its file is unchanged");
 }
 
-TEST(AlbumRoad, ALibraryOnAReadOnlyDiskShowsItsPhotosAndSaysWhyNothingCanBeSaved) {
-    TavorinProfile profile("read-only");
+// A returning user's library of two wallpapers, imported.
+Outcome ImportTwoPhotographs(const TavorinProfile& profile) {
     profile.returningUser();
-    const Outcome imported = profile.import({profile.scaledPhotograph(kMountains, 1200, "2021:07:14 09:30:05"),
-                                             profile.scaledPhotograph(kSunset, 1200, "2021:07:15 19:10:00")});
-    ASSERT_EQ(imported.status, 0) << imported.err;
-    const std::vector<LibraryRow> before = profile.rows();
-    std::vector<std::string> bytes;
-    for (const LibraryRow& row : before) bytes.push_back(ReadText(row.original));
+    return profile.import({profile.scaledPhotograph(kMountains, 1200, "2021:07:14 09:30:05"),
+                           profile.scaledPhotograph(kSunset, 1200, "2021:07:15 19:10:00")});
+}
 
-    ReadOnlyTree readOnly(profile.library());
-    if (!readOnly.made()) GTEST_SKIP() << readOnly.why();
-    Script script;
-    script.launch()
-        .shot("alert.png")
-        .key("Escape", 1, "the photo library's alert answered: OK")
-        .shot("camera.png")
-        .openPhoto(0)
-        .shot("single.png")
-        .tap(phone::kTrash, 1, "the trash button")
-        .tap(phone::kDeleteAllow, 1.5, "the library's question answered: Delete")
-        .shot("refused.png")
-        .key("Escape", 1, "the error alert answered: OK")
-        .tap(phone::kBack, 1.2, "back to the grid")
-        .shot("grid.png");
-    const Outcome run = profile.runScript(script.text());
-    readOnly.restore();
-    ASSERT_EQ(run.status, 0) << run.err;
-
+// A run on the read-only library of two photos said so on its standard error and in an alert
+// over the camera ("alert.png"), and showed both photos in the grid ("grid.png").
+void ExpectShownAsReadOnly(const TavorinProfile& profile, const Outcome& run) {
     EXPECT_SENTENCE(run.err.find("The photo library is read-only.") != std::string::npos,
                     "the program says on its standard error that the photo library is read-only");
     const double box = Screenshot(profile.shot("alert.png")).meanColour({60, 260, 255, 120}).brightness();
     EXPECT_SENTENCE(box > 0.8, Said("an alert says it over the camera (brightness ", box, " where it stands)"));
-    const Region albumButton{phone::kAlbumButton.x - 18, phone::kAlbumButton.y - 18, 36, 36};
-    const double picture = Screenshot(profile.shot("camera.png")).brightnessSpread(albumButton);
-    EXPECT_SENTENCE(picture > 0.05, Said("the album button shows the newest photo (brightness spread ", picture, ")"));
     const Screenshot grid(profile.shot("grid.png"));
     for (int cell = 0; cell < 2; ++cell) {
         const double spread = grid.brightnessSpread(phone::GridCellRegion(cell));
         EXPECT_SENTENCE(spread > 0.05, Said("photo ", cell + 1, " is in the grid (brightness spread ", spread, ")"));
     }
+}
+
+// Runs a script on the library made read-only: the start, the photo library's alert shot
+// ("alert.png") and answered, then `then`'s steps. Nullopt, with `why`, when the library cannot
+// be made read-only here.
+std::optional<Outcome> RunOnReadOnlyLibrary(const TavorinProfile& profile, const std::function<void(Script&)>& then,
+                                            std::string* why) {
+    ReadOnlyTree readOnly(profile.library());
+    if (!readOnly.made()) return *why = readOnly.why(), std::nullopt;
+    Script script;
+    script.launch().shot("alert.png").key("Escape", 1, "the photo library's alert answered: OK");
+    then(script);
+    return profile.runScript(script.text());
+}
+
+TEST(AlbumRoad, ALibraryOnAReadOnlyDiskShowsItsPhotosAndSaysWhyNothingCanBeSaved) {
+    TavorinProfile profile("read-only");
+    const Outcome imported = ImportTwoPhotographs(profile);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::vector<LibraryRow> before = profile.rows();
+    std::vector<std::string> bytes;
+    for (const LibraryRow& row : before) bytes.push_back(ReadText(row.original));
+
+    std::string why;
+    const std::optional<Outcome> ran = RunOnReadOnlyLibrary(
+        profile,
+        [](Script& script) {
+            script.shot("camera.png")
+                .openPhoto(0)
+                .shot("single.png")
+                .tap(phone::kTrash, 1, "the trash button")
+                .tap(phone::kDeleteAllow, 1.5, "the library's question answered: Delete")
+                .shot("refused.png")
+                .key("Escape", 1, "the error alert answered: OK")
+                .tap(phone::kBack, 1.2, "back to the grid")
+                .shot("grid.png");
+        },
+        &why);
+    if (!ran) GTEST_SKIP() << why;
+    const Outcome& run = *ran;
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    ExpectShownAsReadOnly(profile, run);
+    const Region albumButton{phone::kAlbumButton.x - 18, phone::kAlbumButton.y - 18, 36, 36};
+    const double picture = Screenshot(profile.shot("camera.png")).brightnessSpread(albumButton);
+    EXPECT_SENTENCE(picture > 0.05, Said("the album button shows the newest photo (brightness spread ", picture, ")"));
     const double refused = Screenshot(profile.shot("refused.png")).meanColour({60, 260, 255, 120}).brightness();
     EXPECT_SENTENCE(refused > 0.8,
                     Said("the delete is refused in an alert (brightness ", refused, " where it stands)"));
@@ -311,6 +341,57 @@ TEST(AlbumRoad, ALibraryOnAReadOnlyDiskShowsItsPhotosAndSaysWhyNothingCanBeSaved
     bool same = after.size() == before.size();
     for (std::size_t i = 0; same && i < after.size(); ++i) same = ReadText(after[i].original) == bytes[i];
     EXPECT_SENTENCE(same, "every original is byte for byte as it was");
+}
+
+// A library ended before its index's journal was written back: its photos' rows are in the
+// journal alone. The journal's shared memory is not there (a copy or a move leaves it behind)
+// and the disk is read-only, so none can be made; the library opened as an empty album.
+TEST(AlbumRoad, ALibraryWhoseLastPhotosAreInItsJournalAloneShowsThemOnAReadOnlyDisk) {
+    TavorinProfile profile("journal-read-only");
+    const Outcome imported = ImportTwoPhotographs(profile);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    ASSERT_EQ(profile.rows().size(), 2u);
+    // A process that ends without closing the index: the rows taken out and written back into
+    // the index's file, then put in again, into the journal only.
+    const fs::path index = profile.library() / "library.sqlite";
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        bool done = sqlite3_open(index.c_str(), &db) == SQLITE_OK;
+        for (const char* sql :
+             {"PRAGMA wal_autocheckpoint=0", "CREATE TEMP TABLE kept AS SELECT * FROM asset", "DELETE FROM asset",
+              "PRAGMA wal_checkpoint(TRUNCATE)", "INSERT INTO asset SELECT * FROM kept"})
+            done = done && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fs::remove(index.string() + "-shm");
+    ASSERT_GT(fs::file_size(index.string() + "-wal"), 0u);
+    const auto libraryFiles = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(profile.library()))
+            if (entry.is_regular_file()) files[entry.path().string()] = ReadText(entry.path());
+        return files;
+    };
+    const std::map<std::string, std::string> files = libraryFiles();
+
+    std::string why;
+    const std::optional<Outcome> ran = RunOnReadOnlyLibrary(
+        profile,
+        [](Script& script) {
+            script.tap(phone::kAlbumButton, 1.2, "the album button: the grid of all photos").shot("grid.png");
+        },
+        &why);
+    if (!ran) GTEST_SKIP() << why;
+    const Outcome& run = *ran;
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    ExpectShownAsReadOnly(profile, run);
+    EXPECT_SENTENCE(libraryFiles() == files,
+                    Said("the library's ", files.size(),
+                         " files, its index and journal among them, are byte for byte as they were"));
 }
 
 }  // namespace

@@ -43,22 +43,27 @@ protected:
 
     // Runs the program in the folder with its own XDG folders and no display; `arguments`
     // already quoted. The child's exit-time leak scan is off, as for the render's runs. The GL
-    // driver's shader cache is off unless `driverCache`. With `namespaceSetup`, the run is a
+    // driver's shader cache is off unless `driverCache`, and then the driver's variables are
+    // unset but for `driverVariables` (already quoted). With `namespaceSetup`, the run is a
     // script of the setup and the program, run in a user and mount namespace of its own. With
     // `in`, the run's folder is that one instead. A script's steps wait for their work up to
     // the hang guard's settle limit unless the arguments give one, and a run that would never
     // end is stopped at the test's deadline (status 124).
     Outcome Run(const std::string& arguments, bool driverCache = false, const std::string& namespaceSetup = "",
-                const fs::path& in = {}) const {
+                const fs::path& in = {}, const std::string& driverVariables = "") const {
         const fs::path& where = in.empty() ? folder : in;
         const std::string settle =
             arguments.find("--script") != std::string::npos && arguments.find("--settle-limit") == std::string::npos
                 ? " --settle-limit " + hangguard::SettleLimitArgument()
                 : "";
         std::string command = "cd '" + where.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" +
-                              (driverCache ? "" : " MESA_SHADER_CACHE_DISABLE=true") + " XDG_CONFIG_HOME='" +
-                              (where / "config").string() + "' XDG_DATA_HOME='" + (where / "data").string() +
-                              "' XDG_CACHE_HOME='" + (where / "cache").string() +
+                              (driverCache ? " -u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE"
+                                             " -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR"
+                                             " -u MESA_DISK_CACHE_SINGLE_FILE -u MESA_DISK_CACHE_DATABASE " +
+                                                 driverVariables
+                                           : " MESA_SHADER_CACHE_DISABLE=true") +
+                              " XDG_CONFIG_HOME='" + (where / "config").string() + "' XDG_DATA_HOME='" +
+                              (where / "data").string() + "' XDG_CACHE_HOME='" + (where / "cache").string() +
                               "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + hangguard::ShellTimeout() + "'" +
                               TAVORIN_EXECUTABLE "' " + arguments + settle + " >/dev/null 2>stderr.txt";
         if (!namespaceSetup.empty()) {
@@ -152,6 +157,9 @@ TEST_F(ApplicationRun, AFullDiskUnderTheCacheFolderTurnsTheDriversShaderCacheOff
 // 135, silently) unless the index's blocks were reserved before it was mapped. Here the disk
 // is a tmpfs of 24 MB that another process fills at a moment into the run, once the cache's
 // index is made; the render and the application end well, with the cache on and nothing said.
+// So do renders with the driver's variables set to values it takes for no, or does not know,
+// under which it keeps its usual cache: a program that read them otherwise reserved no index,
+// or another kind's, and died the same way.
 TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnharmed) {
     const fs::path cache = folder / "cache";
     fs::create_directories(cache);
@@ -163,6 +171,7 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
         std::string arguments;
         std::string made;
         const char* fillAfter;  // seconds after the driver's index is made
+        std::string driverVariables = "";
     };
     // The simulated camera's picture passes through the engine, whose shaders the application
     // builds over its first seconds; then the shutter takes a photo.
@@ -172,8 +181,16 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
     const std::string render = "-q --sample -o out.jpg";
     const std::string application = "--headless --camera simulated --script script.txt --screenshots shots";
     for (const Case& c : std::vector<Case>{
-             {render, "out.jpg", "0.5"}, {render, "out.jpg", "1.5"}, {application, "shots/photo.png", "8"}}) {
-        SCOPED_TRACE(c.arguments + ", the disk filled after " + c.fillAfter + " s");
+             {render, "out.jpg", "0.5"},
+             {render, "out.jpg", "1.5"},
+             {application, "shots/photo.png", "8"},
+             {render, "out.jpg", "0.5", "MESA_SHADER_CACHE_DISABLE=false"},
+             {render, "out.jpg", "0.5", "MESA_SHADER_CACHE_DISABLE=0"},
+             {render, "out.jpg", "0.5", "MESA_SHADER_CACHE_DISABLE="},
+             {render, "out.jpg", "0.5", "MESA_DISK_CACHE_SINGLE_FILE=on"},
+             {render, "out.jpg", "0.5", "MESA_DISK_CACHE_DATABASE=on"},
+         }) {
+        SCOPED_TRACE(c.arguments + " " + c.driverVariables + ", the disk filled after " + c.fillAfter + " s");
         fs::remove_all(folder / "shots");
         fs::remove(folder / "out.jpg");
         // Timed from the index's making, so that a slow start (a loaded machine, a sanitized
@@ -182,7 +199,7 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
                                    "); do [ -e '" + (cache / "mesa_shader_cache" / "index").string() +
                                    "' ] && break; sleep 0.1; done; sleep " + c.fillAfter +
                                    "; head -c 32M /dev/zero >'" + (cache / "fill").string() + "' 2>/dev/null) &";
-        const Outcome outcome = Run(c.arguments, true, disk + "\n" + filler);
+        const Outcome outcome = Run(c.arguments, true, disk + "\n" + filler, {}, c.driverVariables);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err.find("shader cache"), std::string::npos) << outcome.err;
         EXPECT_TRUE(fs::exists(folder / c.made));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -330,10 +331,10 @@ TEST_F(PhotoLibraryDamageTest, ALibraryOfTheFirstSchemaOpensAndKeepsThePhotosItH
 // ---- The disk itself: read-only and full --------------------------------------------------
 
 // Runs `body` in a child process whose own mount namespace has a fresh tmpfs of `bytes` at
-// `folder`; what went wrong in it ("" when nothing), or nullopt when this system does not let
-// the test mount one.
+// `folder` (and of `inodes` files and folders, when given); what went wrong in it ("" when
+// nothing), or nullopt when this system does not let the test mount one.
 std::optional<std::string> inOwnTmpfs(const std::string& folder, std::size_t bytes,
-                                      const std::function<std::string()>& body) {
+                                      const std::function<std::string()>& body, std::size_t inodes = 0) {
     int out[2];
     if (::pipe(out) != 0) return std::nullopt;
     const pid_t child = fork();
@@ -347,7 +348,8 @@ std::optional<std::string> inOwnTmpfs(const std::string& folder, std::size_t byt
             std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
             std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
         }
-        const std::string size = "size=" + std::to_string(bytes);
+        const std::string size =
+            "size=" + std::to_string(bytes) + (inodes ? ",nr_inodes=" + std::to_string(inodes) : std::string());
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
             _exit(77);
@@ -380,6 +382,15 @@ void fillDisk(const std::string& folder) {
     std::ofstream filler(folder + "/filler", std::ios::binary);
     const std::string block(4096, 'f');
     while (filler.write(block.data(), block.size())) {}
+}
+
+// Uses up the files the disk that `folder` is on can hold.
+void fillInodes(const std::string& folder) {
+    for (int i = 0;; ++i) {
+        const int fd = ::open((folder + "/inode-" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return;
+        ::close(fd);
+    }
 }
 
 // A library that cannot be written opens for reading: its photos are listed as they were, and
@@ -547,6 +558,148 @@ TEST_F(PhotoLibraryDamageTest, ALibraryInAReadOnlyFolderListsItsPhotosAndRefuses
             after[fs::relative(e.path(), libraryPath).string()] =
                 e.is_regular_file() ? photos::FileSha256(e.path()) : "folder";
         EXPECT_EQ(after, tree) << "the library's folder changed";
+    }
+}
+
+// A library ended uncleanly keeps its last changes in the index's journal (library.sqlite-wal)
+// beside its shared memory (-shm), which a copy or a move may leave behind. However the disk
+// refuses writes (read-only, no free files, full), such a library opens for reading with every
+// photo, the journal's too, and says why nothing can be saved: the full disk's reason also for
+// a disk with no file left (where it said "No such file or directory" and showed no photo),
+// and at the opening after an unclean end (where it opened as if writable and said nothing).
+// Nothing of the library is altered, deleted or added by the opening.
+TEST_F(PhotoLibraryDamageTest, ALibraryEndedUncleanlyOnADiskThatRefusesWritesShowsEveryPhotoAndSaysWhy) {
+    library.reset();
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(WriteImage(file("u" + std::to_string(i) + ".jpg"), 40, 30, 50 * i + 9));
+    const std::string big = WriteImage(file("big.png"), 64, 64, 7, platform::ImageFileType::PNG);
+    const std::string index = libraryPath + "/library.sqlite";
+    enum class End { Clean, Journal, KilledMidWrite };
+    enum class Disk { ReadOnly, NoFreeFiles, Full };
+    struct Case {
+        const char* name;
+        End end;
+        bool sharedMemory;  // the journal's shared memory is left beside it
+        Disk disk;
+        long code;
+        const char* says;
+        bool strayJournal = false;  // a journal of bytes that hold no change, left without shared memory
+    } cases[] = {
+        {"read-only, the journal without its shared memory", End::Journal, false, Disk::ReadOnly,
+         photos::kPhotosErrorLibraryReadOnly, "read-only"},
+        {"read-only, the journal with its shared memory", End::Journal, true, Disk::ReadOnly,
+         photos::kPhotosErrorLibraryReadOnly, "read-only"},
+        {"no free files, closed cleanly", End::Clean, false, Disk::NoFreeFiles, photos::kPhotosErrorNotEnoughSpace,
+         "No space left on device"},
+        {"no free files, the journal without its shared memory", End::Journal, false, Disk::NoFreeFiles,
+         photos::kPhotosErrorNotEnoughSpace, "No space left on device"},
+        {"no free files, a journal that holds no change", End::Clean, false, Disk::NoFreeFiles,
+         photos::kPhotosErrorNotEnoughSpace, "No space left on device", true},
+        {"no free files, killed in the middle of a change", End::KilledMidWrite, true, Disk::NoFreeFiles,
+         photos::kPhotosErrorNotEnoughSpace, "No space left on device"},
+        {"full, killed in the middle of a change", End::KilledMidWrite, true, Disk::Full,
+         photos::kPhotosErrorNotEnoughSpace, "No space left on device"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto problems = inOwnTmpfs(
+            libraryPath, 4 << 20,
+            [&] {
+                Problems p;
+                NSErrorPtr error;
+                {
+                    // The first photo goes in and the library is closed cleanly.
+                    auto store = photos::PhotoStore::open(libraryPath, &error);
+                    if (!store) return "the library could not be made: " + photos::ErrorLine(*error);
+                    photos::ChangeSet changes;
+                    changes.creations.push_back({photos::MakeUUID(), pictures[0]});
+                    p.expect(store->commit(changes, &error), "the first photo could not be added");
+                }
+                // The other two are added by a process that ends without closing the library,
+                // or is killed while adding a third.
+                if (c.end != End::Clean) {
+                    const pid_t child = fork();
+                    if (child == 0) {
+                        auto store = photos::PhotoStore::open(libraryPath, &error);
+                        if (!store) _exit(2);
+                        for (int i = 1; i < 3; ++i) {
+                            photos::ChangeSet changes;
+                            changes.creations.push_back({photos::MakeUUID(), pictures[i]});
+                            if (!store->commit(changes, &error)) _exit(3);
+                        }
+                        if (c.end == End::KilledMidWrite) {
+                            photos::SetKillPoint(photos::KillPoint::AfterLink);
+                            photos::ChangeSet changes;
+                            changes.creations.push_back({photos::MakeUUID(), big});
+                            store->commit(changes, &error);
+                        }
+                        _exit(0);
+                    }
+                    int status = 0;
+                    ::waitpid(child, &status, 0);
+                    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                    p.expect(c.end == End::KilledMidWrite ? killed : WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                             "the child ended with status " + std::to_string(status));
+                    p.expect(fs::file_size(index + "-wal") > 0, "nothing was left in the journal");
+                    if (!c.sharedMemory) fs::remove(index + "-shm");
+                } else {
+                    photos::ChangeSet changes;
+                    auto store = photos::PhotoStore::open(libraryPath, &error);
+                    for (int i = 1; i < 3; ++i) {
+                        changes.creations = {{photos::MakeUUID(), pictures[i]}};
+                        p.expect(store && store->commit(changes, &error), "a photo could not be added");
+                    }
+                    store.reset();
+                    if (c.strayJournal) std::ofstream(index + "-wal") << std::string(5000, 'j');
+                }
+                if (c.disk == Disk::ReadOnly)
+                    p.expect(::mount(nullptr, libraryPath.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+                             "remount");
+                if (c.disk == Disk::NoFreeFiles) fillInodes(libraryPath);
+                if (c.disk == Disk::Full) fillDisk(libraryPath);
+                // The library's files as the damage left them: the journal's shared memory is
+                // the readers' scratch space, and the disk's fillers are not the library's.
+                auto tree = [&] {
+                    std::map<std::string, std::string> files;
+                    for (auto& e : fs::recursive_directory_iterator(libraryPath)) {
+                        const std::string name = e.path().filename().string();
+                        if (name == "filler" || name.starts_with("inode-") ||
+                            (c.sharedMemory && name == "library.sqlite-shm"))
+                            continue;
+                        files[fs::relative(e.path(), libraryPath).string()] =
+                            e.is_regular_file() ? photos::FileSha256(e.path()) : "folder";
+                    }
+                    return files;
+                };
+                const auto before = tree();
+
+                auto store = photos::PhotoStore::open(libraryPath, &error);
+                p.expect(store != nullptr,
+                         "the library did not open: " + (error ? photos::ErrorLine(*error) : std::string("no error")));
+                if (!store) return p.text.str();
+                p.expect(store->assets().size() == 3, std::to_string(store->assets().size()) + " photos listed");
+                for (auto& record : store->assets())
+                    p.expect(fs::exists(store->absolutePath(record.originalPath)), record.originalPath + " is gone");
+                auto expectError = [&](const NSErrorPtr& e, const char* when) {
+                    p.expect(e && e->code() == c.code && photos::ErrorLine(*e).find(c.says) != std::string::npos,
+                             std::string(when) + ", the error: " +
+                                 (e ? photos::ErrorLine(*e) + " " + std::to_string(e->code()) : "none"));
+                };
+                expectError(store->unwritable(), "opening");
+                photos::ChangeSet creation;
+                creation.creations.push_back({photos::MakeUUID(), big});
+                error = nullptr;
+                p.expect(!store->commit(creation, &error), "a photo was added");
+                expectError(error, "a new photo");
+                p.expect(store->assets().size() == 3, "the count changed");
+                store.reset();
+                p.expect(tree() == before, "the library's files changed");
+                return p.text.str();
+            },
+            c.disk == Disk::NoFreeFiles ? 200 : 0);
+        if (!problems) GTEST_SKIP() << "this system does not let the test mount a file system";
+        EXPECT_EQ(*problems, "");
     }
 }
 
