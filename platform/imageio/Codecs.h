@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/imageio/DecodedRows.h"
 #include "platform/imageio/ImageIO.h"
 
 namespace platform::imageio_detail {
@@ -40,13 +41,18 @@ bool pngReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits&
 bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource::ImageInfo>* infos,
                   ImageIOError* error);
 
-// Decoding into a bitmap already sized from the header. JPEG may decode at 1/2, 1/4 or 1/8
-// of the size (scaleDenominator 2, 4, 8), allocating the bitmap itself in out's format.
-bool jpegDecode(const std::vector<std::uint8_t>& data, int scaleDenominator, ImageBitmap* out, ImageIOError* error);
+// Decoding into a bitmap whose size and format are set from the header and whose pixels are
+// empty: the decoder makes them a row at a time (DecodedRows), or, when they are not to be
+// kept, decodes every row through a scratch band, only to find out whether the data holds them
+// all. JPEG may decode at 1/2, 1/4 or 1/8 of the size (scaleDenominator 2, 4, 8), setting the
+// bitmap's size itself.
+bool jpegDecode(const std::vector<std::uint8_t>& data, int scaleDenominator, ImageBitmap* out, ImageIOError* error,
+                bool keep = true);
 // A JPEG's full-size pixels as packed R,G,B (refused for CMYK).
 bool jpegDecodeRGB(const std::vector<std::uint8_t>& data, PackedRGB* out, ImageIOError* error);
-bool pngDecode(const std::vector<std::uint8_t>& data, ImageBitmap* out, ImageIOError* error);
-bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageBitmap* out, ImageIOError* error);
+bool pngDecode(const std::vector<std::uint8_t>& data, ImageBitmap* out, ImageIOError* error, bool keep = true);
+bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageBitmap* out, ImageIOError* error,
+                bool keep = true);
 
 // A TIFF's resolution: tags of the file's own layout, which the metadata layer cannot set in a
 // TIFF, so the encoder writes them.

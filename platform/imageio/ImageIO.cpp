@@ -221,7 +221,7 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
         if (!checkDimensions(info.width, info.height, limits, typeName(type), error)) return nullptr;
         const std::uint64_t pixels = std::uint64_t{info.width} * info.height;
         const std::string declared = pixelCount(pixels) + " in " + std::to_string(info.codedBytes) + " bytes";
-        if (info.unvouchedCoding && pixels > limits.maxUnvouchedPixels) {
+        if (!info.unvouchedCoding.empty() && pixels > limits.maxUnvouchedPixels) {
             setError(error, ImageIOErrorCode::TooLarge,
                      std::string(typeName(type)) + ": the image declares " + declared + " of " + info.unvouchedCoding +
                          " data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels) +
@@ -281,6 +281,20 @@ ImageProperties ImageSource::propertiesAtIndex(std::size_t index) const {
 
 std::optional<ImageBitmap> ImageSource::createImageAtIndex(std::size_t index, ImagePixelFormat format,
                                                            ImageIOError* error) const {
+    return decode(index, format, true, error);
+}
+
+bool ImageSource::decodesAtIndex(std::size_t index, ImageIOError* error) const {
+    try {
+        return decode(index, ImagePixelFormat::RGBA, false, error).has_value();
+    } catch (const std::bad_alloc&) {  // a band of rows to decode through
+        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory to decode the image");
+        return false;
+    }
+}
+
+std::optional<ImageBitmap> ImageSource::decode(std::size_t index, ImagePixelFormat format, bool keep,
+                                               ImageIOError* error) const {
     if (index >= images_.size()) {
         setError(error, ImageIOErrorCode::IndexOutOfRange,
                  "no image " + std::to_string(index) + " (the file holds " + std::to_string(images_.size()) + ")");
@@ -288,16 +302,16 @@ std::optional<ImageBitmap> ImageSource::createImageAtIndex(std::size_t index, Im
     }
     const ImageInfo& info = images_[index];
     if (!checkDimensions(info.width, info.height, limits_, typeName(type_), error)) return std::nullopt;
-    auto bitmap = ImageBitmap::make(info.width, info.height, format);
-    if (!bitmap) {
-        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
-        return std::nullopt;
-    }
+    // The pixels are made by the decoder as it reaches them.
+    ImageBitmap bitmap;
+    bitmap.width = info.width;
+    bitmap.height = info.height;
+    bitmap.format = format;
     bool ok = false;
     switch (type_) {
-    case ImageFileType::JPEG: ok = jpegDecode(data_, 1, &*bitmap, error); break;
-    case ImageFileType::PNG: ok = pngDecode(data_, &*bitmap, error); break;
-    case ImageFileType::TIFF: ok = tiffDecode(data_, index, &*bitmap, error); break;
+    case ImageFileType::JPEG: ok = jpegDecode(data_, 1, &bitmap, error, keep); break;
+    case ImageFileType::PNG: ok = pngDecode(data_, &bitmap, error, keep); break;
+    case ImageFileType::TIFF: ok = tiffDecode(data_, index, &bitmap, error, keep); break;
     default: break;
     }
     if (!ok) return std::nullopt;

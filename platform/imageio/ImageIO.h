@@ -94,7 +94,8 @@ struct ImageDecodeLimits {
     std::uint32_t maxDimension = 65535;     // either side, in pixels
     std::uint64_t maxPixels = 200'000'000;  // width x height (800 MB of RGBA)
     // The pixels of a file whose coded bytes bound no count of pixels (arithmetic coding writes
-    // next to nothing for a flat stretch, so 445 bytes hold a plain 192-megapixel picture): its
+    // next to nothing for a flat stretch, so 445 bytes hold a plain 192-megapixel picture; so do
+    // the TIFF compressions without a known bound, LZMA, Zstandard, WebP, fax and JBIG): its
     // header alone states its size, and what it may cost is set here rather than by its data.
     // The largest photographs anyone codes that way are camera files recoded losslessly to save
     // space, 61 megapixels at most (the largest full-frame sensors; phones write Huffman-coded
@@ -165,10 +166,15 @@ public:
     // one) and the metadata groups the file carries. Empty for an index out of range.
     ImageProperties propertiesAtIndex(std::size_t index = 0) const;
 
-    // The decoded stored pixels (not turned upright).
+    // The decoded stored pixels (not turned upright). Their memory is written only as the
+    // decode reaches each row, so data that runs out is refused having held what it decoded.
     std::optional<ImageBitmap> createImageAtIndex(std::size_t index = 0,
                                                   ImagePixelFormat format = ImagePixelFormat::RGBA,
                                                   ImageIOError* error = nullptr) const;
+
+    // Whether the image decodes whole, as createImageAtIndex would decode it, its rows kept
+    // nowhere: for a caller that needs to know the picture is sound, at the cost of a few rows.
+    bool decodesAtIndex(std::size_t index = 0, ImageIOError* error = nullptr) const;
 
     // The decoded stored pixels as packed R,G,B, for a JPEG, which has no alpha. Nullopt
     // (Unsupported) for the other types and for a CMYK JPEG.
@@ -195,13 +201,14 @@ public:
         // The most pixels those bytes could possibly encode: a header that declares more belongs
         // to a damaged or cut file, refused before any pixel memory is taken.
         std::uint64_t pixelsHeld = UINT64_MAX;
-        // The coding whose bytes bound no count of pixels ("arithmetic-coded"), or none: such an
-        // image is held to ImageDecodeLimits::maxUnvouchedPixels instead.
-        const char* unvouchedCoding = nullptr;
+        // The coding whose bytes bound no count of pixels ("arithmetic-coded", "LZMA-compressed"),
+        // or none: such an image is held to ImageDecodeLimits::maxUnvouchedPixels instead.
+        std::string unvouchedCoding;
     };
 
 private:
     ImageSource() = default;
+    std::optional<ImageBitmap> decode(std::size_t index, ImagePixelFormat format, bool keep, ImageIOError* error) const;
     ImageFileType type_ = ImageFileType::Unknown;
     std::vector<std::uint8_t> data_;
     std::vector<ImageInfo> images_;

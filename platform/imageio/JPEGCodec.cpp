@@ -243,8 +243,8 @@ bool prepareOutput(Decoder* d, ImagePixelFormat format, int scaleDenominator) {
     return true;
 }
 
-// Rows of `components` bytes a pixel into `pixels`, sized for width x height of them.
-bool readPixels(Decoder* d, std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int components) {
+// Rows of `components` bytes a pixel, width x height of them, each made as it is decoded.
+bool readPixels(Decoder* d, DecodedRows* rows, std::uint32_t width, std::uint32_t height, int components) {
     if (setjmp(d->err.jump)) return false;
     jpeg_decompress_struct& c = d->cinfo;
     d->err.inScans = true;
@@ -254,16 +254,13 @@ bool readPixels(Decoder* d, std::uint8_t* pixels, std::uint32_t width, std::uint
         std::snprintf(d->err.message, sizeof d->err.message, "unexpected output geometry");
         return false;
     }
-    const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(components);
     while (c.output_scanline < c.output_height) {
-        JSAMPROW row = pixels + std::size_t{c.output_scanline} * rowBytes;
+        JSAMPROW row = rows->rows(c.output_scanline);
         jpeg_read_scanlines(&c, &row, 1);
     }
     jpeg_finish_decompress(&c);
     return true;
 }
-
-bool readPixels(Decoder* d, ImageBitmap* out) { return readPixels(d, out->pixels.data(), out->width, out->height, 4); }
 
 // CMYK to RGB in place. Files written by Adobe's software store the inks inverted.
 void convertCMYK(ImageBitmap* bitmap, bool inverted) {
@@ -376,25 +373,25 @@ bool jpegReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo*
     return true;
 }
 
-bool jpegDecode(const std::vector<std::uint8_t>& data, int scaleDenominator, ImageBitmap* out, ImageIOError* error) {
+bool jpegDecode(const std::vector<std::uint8_t>& data, int scaleDenominator, ImageBitmap* out, ImageIOError* error,
+                bool keep) {
     Decoder d;
     if (!readHeader(&d, &data, false) || !prepareOutput(&d, out->format, scaleDenominator)) {
         if (error) *error = errorFrom(d.err);
         return false;
     }
-    if (out->width != d.cinfo.output_width || out->height != d.cinfo.output_height) {
-        auto sized = ImageBitmap::make(d.cinfo.output_width, d.cinfo.output_height, out->format);
-        if (!sized) {
-            setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
-            return false;
-        }
-        *out = std::move(*sized);
+    out->width = d.cinfo.output_width;
+    out->height = d.cinfo.output_height;
+    DecodedRows rows(keep ? &out->pixels : nullptr, out->bytesPerRow(), out->height);
+    if (!rows.reserved()) {
+        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+        return false;
     }
-    if (!readPixels(&d, out)) {
+    if (!readPixels(&d, &rows, out->width, out->height, 4)) {
         if (error) *error = errorFrom(d.err);
         return false;
     }
-    if (isCMYK(d.cinfo)) convertCMYK(out, d.cinfo.saw_Adobe_marker);
+    if (keep && isCMYK(d.cinfo)) convertCMYK(out, d.cinfo.saw_Adobe_marker);
     return true;
 }
 
@@ -410,15 +407,14 @@ bool jpegDecodeRGB(const std::vector<std::uint8_t>& data, PackedRGB* out, ImageI
     }
     d.cinfo.out_color_space = JCS_RGB;
     const std::uint32_t width = d.cinfo.image_width, height = d.cinfo.image_height;
-    try {
-        out->pixels.assign(std::size_t{width} * height * 3, 0);
-    } catch (const std::bad_alloc&) {
+    DecodedRows rows(&out->pixels, std::size_t{width} * 3, height);
+    if (!rows.reserved()) {
         setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
         return false;
     }
     out->width = width;
     out->height = height;
-    if (!readPixels(&d, out->pixels.data(), width, height, 3)) {
+    if (!readPixels(&d, &rows, width, height, 3)) {
         if (error) *error = errorFrom(d.err);
         *out = {};
         return false;

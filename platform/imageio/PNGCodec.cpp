@@ -94,8 +94,9 @@ bool readHeader(State* s) {
     return true;
 }
 
-// Every colour type and depth becomes 8-bit four-channel pixels in the bitmap's order.
-bool readPixels(State* s, ImageBitmap* out) {
+// Every colour type and depth becomes 8-bit four-channel pixels in the bitmap's order, each
+// row made as the decode reaches it.
+bool readPixels(State* s, ImageBitmap* out, DecodedRows* rows) {
     if (setjmp(png_jmpbuf(s->png))) return false;
     png_structp png = s->png;
     png_infop info = s->info;
@@ -107,14 +108,37 @@ bool readPixels(State* s, ImageBitmap* out) {
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     if (out->format == ImagePixelFormat::BGRA) png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != out->bytesPerRow()) {
         std::snprintf(s->message, sizeof s->message, "unexpected row layout");
         return false;
     }
-    png_read_image(png, s->rows.data());
+    for (int pass = 0; pass < passes; ++pass)
+        for (std::uint32_t y = 0; y < out->height; ++y) png_read_row(png, rows->rows(y), nullptr);
     return true;
+}
+
+// The image data decoded through one row of `scratch` (its stored row's bytes), kept nowhere:
+// whether the data holds every row, with libpng's reason when it does not.
+bool readThrough(State* s, std::uint8_t* scratch, std::uint32_t height) {
+    if (setjmp(png_jmpbuf(s->png))) return false;
+    const int passes = png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    for (int pass = 0; pass < passes; ++pass)
+        for (std::uint32_t y = 0; y < height; ++y) png_read_row(s->png, scratch, nullptr);
+    return true;
+}
+
+// What a failed read of the image data means for the picture, then libpng's own words for what
+// broke (a checksum, a filter, too few rows).
+ImageIOError imageDataError(const State& s) {
+    if (std::strcmp(s.message, "Not enough image data") == 0)
+        return makeError(ImageIOErrorCode::Truncated,
+                         "PNG: the image data is cut short (" + std::string(s.message) + ")");
+    if (s.code == ImageIOErrorCode::Corrupt)
+        return makeError(s.code, "PNG: the image data is damaged (" + std::string(s.message) + ")");
+    return errorFrom(s);
 }
 
 bool writeImage(State* s, const ImageBitmap* bitmap, bool opaque) {
@@ -208,10 +232,8 @@ bool pngReadInfo(const std::vector<std::uint8_t>& data, const ImageDecodeLimits&
     return true;
 }
 
-bool pngDecode(const std::vector<std::uint8_t>& data, ImageBitmap* out, ImageIOError* error) {
+bool pngDecode(const std::vector<std::uint8_t>& data, ImageBitmap* out, ImageIOError* error, bool keep) {
     State s;
-    s.rows.resize(out->height);
-    for (std::uint32_t y = 0; y < out->height; ++y) s.rows[y] = out->pixel(0, y);
     if (!openReader(&s, data) || !readHeader(&s)) {
         if (error) *error = errorFrom(s);
         return false;
@@ -220,17 +242,35 @@ bool pngDecode(const std::vector<std::uint8_t>& data, ImageBitmap* out, ImageIOE
         setError(error, ImageIOErrorCode::Corrupt, "PNG: the size changed between reads");
         return false;
     }
-    if (!readPixels(&s, out)) {
-        // libpng's own words name what broke in the image data (a checksum, a filter, too
-        // few rows); they come after what it means for the picture.
-        const bool tooFew = std::strcmp(s.message, "Not enough image data") == 0;
-        if (!error) return false;
-        if (tooFew)
-            *error = makeError(ImageIOErrorCode::Truncated,
-                               "PNG: the image data is cut short (" + std::string(s.message) + ")");
-        else if (s.code == ImageIOErrorCode::Corrupt)
-            *error = makeError(s.code, "PNG: the image data is damaged (" + std::string(s.message) + ")");
-        else *error = errorFrom(s);
+    // An interlaced picture's first pass reaches every eighth row of the whole picture from a
+    // sixty-fourth of its data, so its rows cannot be made as they are decoded: its data is
+    // decoded through once, kept nowhere, and its memory taken only when every row is there.
+    const bool interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
+    if (interlaced) {
+        State through;
+        std::vector<std::uint8_t> scratch;
+        if (openReader(&through, data) && readHeader(&through)) {
+            try {
+                scratch.resize(png_get_rowbytes(through.png, through.info));
+            } catch (const std::bad_alloc&) {
+                setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+                return false;
+            }
+        }
+        if (scratch.empty() || !readThrough(&through, scratch.data(), out->height)) {
+            if (error) *error = imageDataError(through);
+            return false;
+        }
+        if (!keep) return true;
+    }
+    DecodedRows rows(keep ? &out->pixels : nullptr, out->bytesPerRow(), out->height);
+    if (!rows.reserved()) {
+        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+        return false;
+    }
+    if (interlaced) rows.complete();
+    if (!readPixels(&s, out, &rows)) {
+        if (error) *error = imageDataError(s);
         return false;
     }
     return true;

@@ -168,8 +168,8 @@ void unpremultiply(std::uint8_t* p, std::size_t pixels) {
 inline std::uint8_t to8(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
 
 // Chunky 8- or 16-bit RGB or grey in strips: read row by row, keeping alpha straight.
-bool readScanlines(File* f, ImageBitmap* out, std::uint16_t bits, std::uint16_t spp, bool grey, bool minIsWhite,
-                   int alphaKind, ImageIOError* error) {
+bool readScanlines(File* f, ImageBitmap* out, DecodedRows* rows, std::uint16_t bits, std::uint16_t spp, bool grey,
+                   bool minIsWhite, int alphaKind, ImageIOError* error) {
     TIFF* tif = f->tif;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
     const std::size_t needed = std::size_t{out->width} * spp * (bits / 8);
@@ -185,7 +185,8 @@ bool readScanlines(File* f, ImageBitmap* out, std::uint16_t bits, std::uint16_t 
             if (error) *error = f->damaged();
             return false;
         }
-        std::uint8_t* dst = out->pixel(0, y);
+        if (!f->pixelsWhole(error)) return false;  // no further: the rest would be grey too
+        std::uint8_t* dst = rows->rows(y);
         for (std::uint32_t x = 0; x < out->width; ++x, dst += 4) {
             std::uint8_t s[4];
             for (unsigned c = 0; c < colours + (hasAlpha ? 1 : 0); ++c) {
@@ -208,46 +209,6 @@ bool readScanlines(File* f, ImageBitmap* out, std::uint16_t bits, std::uint16_t 
     return true;
 }
 
-// Everything else (palette, bilevel, YCbCr, CMYK, Lab, tiles, planar...) through libtiff's
-// RGBA reader, which hands back premultiplied alpha.
-bool readRGBA(File* f, ImageBitmap* out, ImageIOError* error) {
-    TIFF* tif = f->tif;
-    char emsg[1024] = {};
-    if (!TIFFRGBAImageOK(tif, emsg)) {
-        if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
-        return false;
-    }
-    TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 0, emsg)) {
-        if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
-        return false;
-    }
-    img.req_orientation = img.orientation;  // stored order: the orientation is reported, not applied
-    img.stoponerr = 1;                      // a strip or tile that cannot be read fails the image, not left blank
-    auto* raster = reinterpret_cast<std::uint32_t*>(out->pixels.data());
-    const int ok = TIFFRGBAImageGet(&img, raster, out->width, out->height);
-    const bool alpha = img.alpha != 0;
-    TIFFRGBAImageEnd(&img);
-    if (!ok) {
-        if (error) *error = f->damaged();
-        return false;
-    }
-    const bool bgra = out->format == ImagePixelFormat::BGRA;
-    std::uint8_t* p = out->pixels.data();
-    const std::size_t n = out->pixels.size() / 4;
-    for (std::size_t i = 0; i < n; ++i, p += 4) {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        const std::uint8_t r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v), a = TIFFGetA(v);
-        p[0] = bgra ? b : r;
-        p[1] = g;
-        p[2] = bgra ? r : b;
-        p[3] = alpha ? a : 255;
-    }
-    if (alpha) unpremultiply(out->pixels.data(), n);
-    return true;
-}
-
 // How many bytes of samples one byte of data can become under the compression at most; 0
 // when no bound is known (CCITT fax codes a blank line in a bit, LZMA and the rest have none
 // worth stating).
@@ -263,26 +224,140 @@ double expansionBound(std::uint16_t compression) {
     }
 }
 
-// The bytes of a strip or tile within the file: none when it is cut off by the end of the file
-// or its place cannot be read.
-std::uint64_t strileBytes(TIFF* tif, std::uint32_t strile, std::uint64_t fileSize) {
+// Whether libtiff decodes the compression a row at a time, keeping no more than a row's worth:
+// the compressions whose data can vouch for a large picture.
+bool rowDecoded(std::uint16_t compression) { return expansionBound(compression) > 0; }
+
+// Everything else (palette, bilevel, YCbCr, CMYK, Lab, tiles, planar...) through libtiff's
+// RGBA reader, which hands back premultiplied alpha. Strips of interleaved samples in the
+// compressions that decode a row at a time are read a row at a time, and the reader only
+// converts them; anything else a strip, or a row of tiles, at a time (for a strip libtiff
+// takes and clears memory for the whole strip before decoding it). Each band of rows is made
+// only when the one above it has been read.
+bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error) {
+    TIFF* tif = f->tif;
+    char emsg[1024] = {};
+    if (!TIFFRGBAImageOK(tif, emsg)) {
+        if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
+        return false;
+    }
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif, 0, emsg)) {
+        if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
+        return false;
+    }
+    img.req_orientation = img.orientation;  // stored order: the orientation is reported, not applied
+    img.stoponerr = 1;                      // a strip or tile that cannot be read fails the image, not left blank
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // Subsampled YCbCr that no codec turns into RGB comes in blocks of rows, not rows.
+    const bool byRow = !TIFFIsTiled(tif) && img.isContig && img.photometric != PHOTOMETRIC_YCBCR && img.put.contig &&
+                       rowDecoded(compression);
+    std::vector<std::uint8_t> scanline;
+    std::uint32_t band = out->height;
+    if (byRow) band = 1;
+    else if (TIFFIsTiled(tif)) TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<std::uint32_t>(band, 1, out->height);
+    try {
+        if (byRow) scanline.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
+    } catch (const std::bad_alloc&) {
+        TIFFRGBAImageEnd(&img);
+        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+        return false;
+    }
+    bool ok = true, whole = true;
+    const bool alpha = img.alpha != 0;
+    const bool bgra = out->format == ImagePixelFormat::BGRA;
+    for (std::uint32_t y = 0; ok && whole && y < out->height; y += band) {
+        const std::uint32_t count = std::min(band, out->height - y);
+        std::uint8_t* p = rows->rows(y, count);
+        auto* raster = reinterpret_cast<std::uint32_t*>(p);
+        if (byRow) {
+            ok = TIFFReadScanline(tif, scanline.data(), y, 0) >= 0;
+            if (ok) img.put.contig(&img, raster, 0, y, out->width, 1, 0, 0, scanline.data());
+        } else {
+            img.row_offset = static_cast<int>(y);
+            ok = TIFFRGBAImageGet(&img, raster, out->width, count) != 0;
+        }
+        whole = f->memory.lostPixels[0] == 0;  // no further: the rest would be grey too
+        const std::size_t n = std::size_t{out->width} * count;
+        for (std::size_t i = 0; ok && i < n; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, p + i * 4, 4);
+            const std::uint8_t r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v), a = TIFFGetA(v);
+            p[i * 4 + 0] = bgra ? b : r;
+            p[i * 4 + 1] = g;
+            p[i * 4 + 2] = bgra ? r : b;
+            p[i * 4 + 3] = alpha ? a : 255;
+        }
+        if (ok && alpha) unpremultiply(p, n);
+    }
+    TIFFRGBAImageEnd(&img);
+    if (!ok && error) *error = f->damaged();
+    return ok && f->pixelsWhole(error);
+}
+
+// The words for a compression without a bound, as the refusal names it.
+std::string unboundCoding(std::uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_LZMA: return "LZMA-compressed";
+    case COMPRESSION_ZSTD: return "Zstandard-compressed";
+    case COMPRESSION_WEBP: return "WebP-compressed";
+    case COMPRESSION_JBIG: return "JBIG-coded";
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return "fax-coded";
+    default: {
+        const TIFFCodec* codec = TIFFFindCODEC(compression);
+        return codec && codec->name ? std::string(codec->name) + "-compressed"
+                                    : "compression " + std::to_string(compression) + "'s";
+    }
+    }
+}
+
+// A strip or tile's place within the file: none when it is cut off by the end of the file or
+// its place cannot be read.
+struct Strile {
+    std::uint64_t offset = 0, bytes = 0;
+};
+Strile strileAt(TIFF* tif, std::uint32_t strile, std::uint64_t fileSize) {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
     const std::uint64_t size = TIFFGetStrileByteCountWithErr(tif, strile, &failed);
-    return failed || offset >= fileSize ? 0 : std::min(size, fileSize - offset);
+    if (failed || offset >= fileSize) return {};
+    return {offset, std::min(size, fileSize - offset)};
 }
 
-// The bytes of all the current image's strips or tiles within the file.
-std::uint64_t imageCodedBytes(TIFF* tif, std::uint64_t fileSize) {
-    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    std::uint64_t total = 0;
-    for (std::uint32_t i = 0; i < count; ++i) total += strileBytes(tif, i, fileSize);
+// The bytes that the striles hold between them, each byte counted once however many of them
+// point at it: data the file holds once codes its pixels once.
+std::uint64_t unionBytes(std::vector<Strile> striles) {
+    std::sort(striles.begin(), striles.end(), [](const Strile& a, const Strile& b) { return a.offset < b.offset; });
+    std::uint64_t total = 0, reached = 0;
+    for (const Strile& s : striles) {
+        const std::uint64_t from = std::max(s.offset, reached), to = s.offset + s.bytes;
+        if (to > from) total += to - from;
+        reached = std::max(reached, to);
+    }
     return total;
 }
 
-// The pixels the current image's strips or tiles could hold: each holds no more than its
-// own share of the image, nor more than its bytes within the file can encode. A strip cut
-// off by the end of the file, or empty, holds nothing.
+// The bytes of all the current image's strips or tiles within the file, shared bytes once.
+std::uint64_t imageCodedBytes(TIFF* tif, std::uint64_t fileSize) {
+    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::vector<Strile> striles;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (const Strile s = strileAt(tif, i, fileSize); s.bytes > 0) striles.push_back(s);
+    return unionBytes(std::move(striles));
+}
+
+// The pixels the current image's strips or tiles could hold: each holds no more than its own
+// share of the image, nor more than its bytes within the file can encode, and all of them no
+// more than the bytes they hold between them can (strips that all point at the same bytes
+// hold those bytes' worth once). A strip cut off by the end of the file, or empty, holds
+// nothing. Subsampled colour planes hold fewer pixels than the image: the first plane (the
+// full-size luma) alone bounds such an image.
 std::uint64_t imagePixelsHeld(TIFF* tif, std::uint64_t fileSize, std::uint32_t width, std::uint32_t height,
                               std::uint16_t bits, std::uint16_t spp, std::uint16_t photometric) {
     std::uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
@@ -290,8 +365,7 @@ std::uint64_t imagePixelsHeld(TIFF* tif, std::uint64_t fileSize, std::uint32_t w
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     const bool separate = planar == PLANARCONFIG_SEPARATE;
     const double ratio = expansionBound(compression);
-    // Planes of subsampled colour hold fewer pixels than the image: no bound is drawn there.
-    if (ratio == 0 || width == 0 || height == 0 || (separate && photometric == PHOTOMETRIC_YCBCR)) return UINT64_MAX;
+    if (ratio == 0 || width == 0 || height == 0) return UINT64_MAX;
     // A JPEG's blocks and subsampled YCbCr are bounded by their first component alone.
     const double bitsPerPixel = compression == COMPRESSION_JPEG                ? 8
                                 : separate || photometric == PHOTOMETRIC_YCBCR ? static_cast<double>(bits)
@@ -308,17 +382,20 @@ std::uint64_t imagePixelsHeld(TIFF* tif, std::uint64_t fileSize, std::uint32_t w
     const std::uint64_t across = (std::uint64_t{width} + pieceWidth - 1) / pieceWidth;
     const std::uint64_t perPlane = across * ((std::uint64_t{height} + pieceHeight - 1) / pieceHeight);
     const std::uint64_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const unsigned planes = !separate ? 1u : photometric == PHOTOMETRIC_YCBCR ? 1u : spp;
     std::uint64_t held = UINT64_MAX;
-    for (unsigned plane = 0; plane < (separate ? spp : 1u); ++plane) {
+    for (unsigned plane = 0; plane < planes; ++plane) {
         std::uint64_t sum = 0;
+        std::vector<Strile> striles;
         for (std::uint64_t i = 0; i < perPlane && plane * perPlane + i < count; ++i) {
-            const std::uint64_t bytes = strileBytes(tif, static_cast<std::uint32_t>(plane * perPlane + i), fileSize);
+            const Strile s = strileAt(tif, static_cast<std::uint32_t>(plane * perPlane + i), fileSize);
             const std::uint64_t x = i % across * pieceWidth, y = i / across * pieceHeight;
             const std::uint64_t pixels =
                 std::min<std::uint64_t>(pieceWidth, width - x) * std::min<std::uint64_t>(pieceHeight, height - y);
-            sum += std::min(pixels, pixelsHeld(bytes, ratio, bitsPerPixel));
+            sum += std::min(pixels, pixelsHeld(s.bytes, ratio, bitsPerPixel));
+            if (s.bytes > 0) striles.push_back(s);
         }
-        held = std::min(held, sum);
+        held = std::min({held, sum, pixelsHeld(unionBytes(std::move(striles)), ratio, bitsPerPixel)});
     }
     return held;
 }
@@ -381,6 +458,9 @@ bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource
         info.colorModel = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? "Gray"
                           : photometric == PHOTOMETRIC_SEPARATED                                         ? "CMYK"
                                                                                                          : "RGB";
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(f.tif, TIFFTAG_COMPRESSION, &compression);
+        if (expansionBound(compression) == 0) info.unvouchedCoding = unboundCoding(compression);
         info.codedBytes = imageCodedBytes(f.tif, data.size());
         info.pixelsHeld = imagePixelsHeld(f.tif, data.size(), w, h, bits, spp, photometric);
         infos->push_back(info);
@@ -392,7 +472,8 @@ bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource
     return true;
 }
 
-bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageBitmap* out, ImageIOError* error) {
+bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageBitmap* out, ImageIOError* error,
+                bool keep) {
     File f;
     if (!openForReading(&f, data, error)) return false;
     if (!TIFFSetDirectory(f.tif, static_cast<tdir_t>(index))) {
@@ -417,9 +498,14 @@ bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageB
     const bool direct = !TIFFIsTiled(f.tif) && planar == PLANARCONFIG_CONTIG && sampleFormat == SAMPLEFORMAT_UINT &&
                         (bits == 8 || bits == 16) &&
                         ((photometric == PHOTOMETRIC_RGB && spp >= 3) || (grey && spp >= 1));
-    const bool read = direct ? readScanlines(&f, out, bits, spp, grey, photometric == PHOTOMETRIC_MINISWHITE,
+    DecodedRows rows(keep ? &out->pixels : nullptr, out->bytesPerRow(), out->height);
+    if (!rows.reserved()) {
+        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+        return false;
+    }
+    const bool read = direct ? readScanlines(&f, out, &rows, bits, spp, grey, photometric == PHOTOMETRIC_MINISWHITE,
                                              alphaSampleKind(f.tif), error)
-                             : readRGBA(&f, out, error);
+                             : readRGBA(&f, out, &rows, error);
     return read && f.pixelsWhole(error) && deflateStripsIntact(f.tif, f.memory, error);
 }
 

@@ -484,9 +484,8 @@ bool describeOriginal(const AssetCreation& c, NewOriginal* out, NSErrorPtr* erro
     } else {
         platform::ImageIOError e;
         auto source = platform::ImageSource::createWithFile(c.sourcePath, &e);
-        // The whole picture must decode, not only its header.
-        if (!source || source->count() == 0 ||
-            (wholePicture && !source->createImageAtIndex(0, platform::ImagePixelFormat::RGBA, &e))) {
+        // The whole picture must decode, not only its header (its rows are kept nowhere).
+        if (!source || source->count() == 0 || (wholePicture && !source->decodesAtIndex(0, &e))) {
             *error = PhotosError(kPhotosErrorInvalidResource, "The photo to add could not be read.",
                                  c.sourcePath + ": " + (e.message.empty() ? "not a photo" : e.message));
             return false;
@@ -519,7 +518,7 @@ bool validEdit(const EditRecord& e) {
 
 bool decodesAsJPEG(const std::string& path) {
     auto source = platform::ImageSource::createWithFile(path);
-    return source && source->type() == platform::ImageFileType::JPEG && source->createImageAtIndex(0).has_value();
+    return source && source->type() == platform::ImageFileType::JPEG && source->decodesAtIndex(0);
 }
 
 int commitHook(void*) {

@@ -61,6 +61,13 @@ inline Bytes rgbSamples(const ImageBitmap& b) {
     return rgb;
 }
 
+// The photograph's R,G,B as 16-bit samples, big-endian.
+inline Bytes rgb16(const ImageBitmap& b) {
+    Bytes out;
+    for (const std::uint8_t v : rgbSamples(b)) out.insert(out.end(), {v, v});
+    return out;
+}
+
 inline std::uint32_t getBE(const Bytes& b, std::size_t at, int n) {
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = v << 8 | b[at + i];
@@ -148,6 +155,28 @@ inline Bytes blackBelowTopFifth(const ImageBitmap& photo, std::uint32_t width, s
     return writeJPEG(width, height, JCS_EXT_RGBX, 4, row, 90, progressive, arithmetic);
 }
 
+// Bytes put inside the last scan, before its end marker, that count as its coded data but code
+// little or nothing: zeros, random bytes (each 0xFF followed by the zero that data gives it),
+// restart markers between runs of zeros, or zeros where the end marker was.
+enum class ScanPadding { Zeros, Random, Restarts, ZerosInPlaceOfEnd };
+inline Bytes withPaddingInScan(Bytes jpeg, ScanPadding padding, std::size_t count) {
+    Bytes pad;
+    std::uint32_t noise = 7;
+    while (pad.size() < count) {
+        if (padding == ScanPadding::Random) {
+            pad.push_back(static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 24));
+            if (pad.back() == 0xFF) pad.push_back(0);
+        } else if (padding == ScanPadding::Restarts && pad.size() % 128 == 126) {
+            pad.insert(pad.end(), {0xFF, static_cast<std::uint8_t>(JPEG_RST0 + pad.size() / 128 % 8)});
+        } else {
+            pad.push_back(0);
+        }
+    }
+    jpeg.insert(jpeg.end() - 2, pad.begin(), pad.end());
+    if (padding == ScanPadding::ZerosInPlaceOfEnd) jpeg.resize(jpeg.size() - 2);
+    return jpeg;
+}
+
 inline Bytes withZerosAfterEnd(Bytes b, std::size_t count) {
     b.resize(b.size() + count);
     return b;
@@ -229,19 +258,160 @@ inline Bytes pngWithZeroImageData(const Bytes& png, std::size_t count) {
     return out;
 }
 
+// The signature and header of `png` with `stream` as its image data, in chunks of `chunk` bytes,
+// and the end chunk.
+inline Bytes pngWithImageData(const Bytes& png, const Bytes& stream, std::size_t chunk = 1 << 20) {
+    Bytes out = pngParts(png).first;
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+        const Bytes idat =
+            pngChunk("IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + chunk)));
+        out.insert(out.end(), idat.begin(), idat.end());
+    }
+    const Bytes end = pngChunk("IEND", {});
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+// `raw` compressed into one zlib stream at the level (0: stored blocks alone).
+inline Bytes zlibStream(const Bytes& raw, int level) {
+    Bytes out(compressBound(raw.size()));
+    uLongf size = out.size();
+    compress2(out.data(), &size, raw.data(), raw.size(), level);
+    out.resize(size);
+    return out;
+}
+
+// Rows of 8-bit RGB `width` wide with their filter bytes (none), `count` of them, plain or noise.
+inline Bytes pngRawRows(std::uint32_t width, std::size_t count, bool noise) {
+    Bytes raw(count * (std::size_t{width} * 3 + 1), 0);
+    std::uint32_t state = 11;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (noise && i % (std::size_t{width} * 3 + 1) != 0)
+            raw[i] = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    return raw;
+}
+
+// The header of an interlaced 8-bit RGB PNG of that size, its first pass's rows whole (plain,
+// compressed to a few kilobytes) and `stored` bytes of plain rows after them in stored blocks:
+// a sixty-fourth of the picture's data reaches every eighth row of it.
+inline Bytes interlacedFirstPassThenStored(const Bytes& png, std::uint32_t width, std::uint32_t height,
+                                           std::size_t stored) {
+    Bytes head = pngDeclaring(png, width, height);
+    head[24] = 8, head[25] = 2, head[28] = 1;  // 8-bit RGB, interlaced
+    putBE32(&head[29], crc32(&head[12], 17));
+    const Bytes first = pngRawRows((width + 7) / 8, (height + 7) / 8, false), rest(stored, 0);
+    z_stream z{};
+    deflateInit(&z, 9);
+    Bytes stream(deflateBound(&z, first.size() + rest.size()) + 1024);
+    z.next_out = stream.data();
+    z.avail_out = static_cast<uInt>(stream.size());
+    z.next_in = const_cast<Bytef*>(first.data());
+    z.avail_in = static_cast<uInt>(first.size());
+    deflate(&z, Z_NO_FLUSH);
+    deflateParams(&z, 0, Z_DEFAULT_STRATEGY);
+    z.next_in = const_cast<Bytef*>(rest.data());
+    z.avail_in = static_cast<uInt>(rest.size());
+    deflate(&z, Z_FINISH);
+    stream.resize(z.total_out);
+    deflateEnd(&z);
+    return pngWithImageData(head, stream);
+}
+
 // ---- TIFF ---------------------------------------------------------------------------------
 
-// The photograph as 8-bit RGB in strips of 16 rows (or tiles of 64), compressed as asked.
-inline Bytes tiffOf(const ImageBitmap& photo, std::uint16_t compression, std::uint32_t tile = 0) {
+// Bytes changed in the middle of the file (in image data for every layout here).
+inline Bytes garbledMiddle(Bytes b) {
+    for (std::size_t i = b.size() / 2; i < b.size() / 2 + 64; ++i) b[i] ^= 0x5A;
+    return b;
+}
+
+// A TIFF laid out by hand, its directory first and the bytes of its strips (or square tiles)
+// after it, each piece of data laid out once: any number of strips may point at the same bytes.
+struct HandLaidTIFF {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t compression = COMPRESSION_NONE, bits = 8, samples = 3, photometric = PHOTOMETRIC_RGB;
+    std::uint32_t rowsPerStrip = 0;   // strips of these rows, or
+    std::uint32_t tile = 0;           // tiles of this side
+    std::vector<Bytes> data;          // the pieces of data
+    std::vector<std::size_t> pieces;  // each strip's or tile's piece of data (none: no bytes)
+    static constexpr std::size_t kNone = SIZE_MAX;
+};
+inline Bytes layTIFF(const HandLaidTIFF& t) {
+    struct Entry {
+        std::uint16_t tag, type;
+        std::vector<std::uint32_t> values;
+    };
+    const std::uint16_t kShort = 3, kLong = 4;
+    std::vector<Entry> entries = {{256, kLong, {t.width}},
+                                  {257, kLong, {t.height}},
+                                  {258, kShort, std::vector<std::uint32_t>(t.samples, t.bits)},
+                                  {259, kShort, {t.compression}},
+                                  {262, kShort, {t.photometric}},
+                                  {277, kShort, {t.samples}},
+                                  {284, kShort, {1}}};
+    const std::uint16_t offsetsTag = t.tile ? 324 : 273, countsTag = t.tile ? 325 : 279;
+    if (t.tile) entries.insert(entries.end(), {{322, kLong, {t.tile}}, {323, kLong, {t.tile}}});
+    else entries.push_back({278, kLong, {t.rowsPerStrip}});
+    entries.push_back({offsetsTag, kLong, std::vector<std::uint32_t>(t.pieces.size())});
+    entries.push_back({countsTag, kLong, std::vector<std::uint32_t>(t.pieces.size())});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    // The directory, then the values that do not fit their entries, then the pieces of data.
+    const std::size_t extra = 8 + 2 + entries.size() * 12 + 4;
+    std::size_t end = extra;
+    for (const Entry& e : entries)
+        if (const std::size_t bytes = e.values.size() * (e.type == kShort ? 2 : 4); bytes > 4) end += bytes;
+    std::vector<std::uint32_t> dataAt;
+    for (const Bytes& piece : t.data) dataAt.push_back(static_cast<std::uint32_t>(end)), end += piece.size();
+    for (Entry& e : entries)
+        for (std::size_t i = 0; i < t.pieces.size() && (e.tag == offsetsTag || e.tag == countsTag); ++i)
+            if (t.pieces[i] != HandLaidTIFF::kNone)
+                e.values[i] =
+                    e.tag == offsetsTag ? dataAt[t.pieces[i]] : static_cast<std::uint32_t>(t.data[t.pieces[i]].size());
+    Bytes out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    Bytes values;
+    const auto le = [](Bytes& to, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) to.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    le(out, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const Entry& e : entries) {
+        const int size = e.type == kShort ? 2 : 4;
+        le(out, e.tag, 2);
+        le(out, e.type, 2);
+        le(out, static_cast<std::uint32_t>(e.values.size()), 4);
+        if (e.values.size() * size <= 4) {
+            Bytes inline_;
+            for (std::uint32_t v : e.values) le(inline_, v, size);
+            inline_.resize(4);
+            out.insert(out.end(), inline_.begin(), inline_.end());
+        } else {
+            le(out, static_cast<std::uint32_t>(extra + values.size()), 4);
+            for (std::uint32_t v : e.values) le(values, v, size);
+        }
+    }
+    le(out, 0, 4);
+    out.insert(out.end(), values.begin(), values.end());
+    for (const Bytes& piece : t.data) out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
+// The photograph as 8-bit RGB in strips of 16 rows (or of other heights, or in tiles), compressed
+// as asked; JPEG-coded as YCbCr, which libtiff's own reader turns back into RGB, when asked.
+struct TIFFOptions {
+    std::uint32_t tile = 0, rowsPerStrip = 16;
+    bool ycbcr = false;
+};
+inline Bytes tiffOf(const ImageBitmap& photo, std::uint16_t compression, TIFFOptions options = {}) {
+    const std::uint32_t tile = options.tile;
     const auto path = scratchFile("written.tiff");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, photo.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, photo.height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, options.ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (options.ycbcr) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const Bytes rgb = rgbSamples(photo);
     if (tile) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
@@ -256,7 +426,7 @@ inline Bytes tiffOf(const ImageBitmap& photo, std::uint16_t compression, std::ui
                 TIFFWriteTile(tif, piece.data(), tx, ty, 0, 0);
             }
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, options.rowsPerStrip);
         for (std::uint32_t y = 0; y < photo.height; ++y)
             TIFFWriteScanline(tif, const_cast<std::uint8_t*>(&rgb[std::size_t{y} * photo.width * 3]), y, 0);
     }
@@ -285,56 +455,50 @@ inline Bytes directoryFirst(const Bytes& tiff, std::uint32_t width = 0, std::uin
     }
     TIFFClose(tif);
     std::filesystem::remove(path);
-    if (width) w = width, h = height;
-    strips.resize((h + rows - 1) / rows);
-
-    struct Entry {
-        std::uint16_t tag, type;
-        std::vector<std::uint32_t> values;
-    };
-    const std::uint32_t count = static_cast<std::uint32_t>(strips.size());
-    std::vector<Entry> entries = {{256, 4, {w}}, {257, 4, {h}}, {258, 3, {8, 8, 8}}, {259, 3, {compression}},
-                                  {262, 3, {2}}, {273, 4, {}},  {277, 3, {3}},       {278, 4, {rows}},
-                                  {279, 4, {}},  {284, 3, {1}}};
-    const std::size_t directorySize = 2 + entries.size() * 12 + 4;
-    std::size_t extra = 8 + directorySize;  // where values that do not fit an entry go
-    std::size_t data = extra + 6 + 2 * 4 * std::size_t{count};
-    for (const Bytes& strip : strips) {
-        entries[5].values.push_back(static_cast<std::uint32_t>(strip.empty() ? 0 : data));
-        entries[8].values.push_back(static_cast<std::uint32_t>(strip.size()));
-        data += strip.size();
-    }
-    Bytes out = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    Bytes values;
-    const auto le = [](Bytes& to, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) to.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    le(out, static_cast<std::uint32_t>(entries.size()), 2);
-    for (const Entry& e : entries) {
-        const int size = e.type == 3 ? 2 : 4;
-        le(out, e.tag, 2);
-        le(out, e.type, 2);
-        le(out, static_cast<std::uint32_t>(e.values.size()), 4);
-        if (e.values.size() * size <= 4) {
-            Bytes inline_;
-            for (std::uint32_t v : e.values) le(inline_, v, size);
-            inline_.resize(4);
-            out.insert(out.end(), inline_.begin(), inline_.end());
-        } else {
-            le(out, static_cast<std::uint32_t>(extra + values.size()), 4);
-            for (std::uint32_t v : e.values) le(values, v, size);
-        }
-    }
-    le(out, 0, 4);
-    out.insert(out.end(), values.begin(), values.end());
-    for (const Bytes& strip : strips) out.insert(out.end(), strip.begin(), strip.end());
-    return out;
+    HandLaidTIFF laid{.width = width ? width : w,
+                      .height = width ? height : h,
+                      .compression = compression,
+                      .rowsPerStrip = rows,
+                      .data = std::move(strips),
+                      .pieces = {}};
+    for (std::size_t i = 0; i < (laid.height + rows - 1) / rows; ++i)
+        laid.pieces.push_back(i < laid.data.size() ? i : HandLaidTIFF::kNone);
+    return layTIFF(laid);
 }
 
-// Bytes changed in the middle of the file (in image data for every layout here).
-inline Bytes garbledMiddle(Bytes b) {
-    for (std::size_t i = b.size() / 2; i < b.size() / 2 + 64; ++i) b[i] ^= 0x5A;
-    return b;
+// A TIFF declaring 16000 x 12000 in the compression, in one strip of a few bytes.
+inline Bytes tiffDeclaringIn(std::uint16_t compression, bool bilevel) {
+    return layTIFF({.width = 16000,
+                    .height = 12000,
+                    .compression = compression,
+                    .bits = std::uint16_t(bilevel ? 1 : 8),
+                    .samples = std::uint16_t(bilevel ? 1 : 3),
+                    .photometric = std::uint16_t(bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB),
+                    .rowsPerStrip = 12000,
+                    .data = {Bytes(16, 0)},
+                    .pieces = {0}});
+}
+
+// A Deflate TIFF of 16000 x 12000 whose strips of 16 rows (or tiles of 256) all point at the
+// same bytes: one piece of sparse noise, which holds its own strip's pixels many times over.
+inline Bytes tiffSharingOnePiece(bool tiled, bool damaged) {
+    const std::uint32_t width = 16000, height = 12000, side = tiled ? 256 : 16;
+    Bytes raw(std::size_t{tiled ? side : width} * side * 3, 0);
+    std::uint32_t noise = 3;
+    for (std::size_t i = 0; i < raw.size(); i += 41)
+        raw[i] = std::uint8_t((noise = noise * 1103515245u + 12345u) >> 24);
+    HandLaidTIFF laid{.width = width,
+                      .height = height,
+                      .compression = COMPRESSION_ADOBE_DEFLATE,
+                      .rowsPerStrip = tiled ? 0 : side,
+                      .tile = tiled ? side : 0,
+                      .data = {zlibStream(raw, 9)},
+                      .pieces = {}};
+    if (damaged) laid.data[0] = garbledMiddle(laid.data[0]);
+    const std::size_t count =
+        tiled ? std::size_t{(width + side - 1) / side} * ((height + side - 1) / side) : (height + side - 1) / side;
+    laid.pieces.assign(count, 0);
+    return layTIFF(laid);
 }
 
 // ---- What is not a file --------------------------------------------------------------------
@@ -430,15 +594,99 @@ inline std::vector<ImageCase> makeImageCases() {
          "image data is damaged"},
         {"JPEG TIFF with damaged strips", garbledMiddle(tiffOf(photo, COMPRESSION_JPEG)), ".tiff", Corrupt,
          "image data is damaged"},
-        {"tiled LZW TIFF with damaged tiles", garbledMiddle(tiffOf(photo, COMPRESSION_LZW, 64)), ".tiff", Corrupt,
-         "image data is damaged"},
+        {"tiled LZW TIFF with damaged tiles", garbledMiddle(tiffOf(photo, COMPRESSION_LZW, {.tile = 64})), ".tiff",
+         Corrupt, "image data is damaged"},
         {"TIFF declaring 14000 x 14000", directoryFirst(tiffOf(photo, COMPRESSION_LZW), 14000, 14000), ".tiff",
          Truncated, "too small to hold"},
+        // Data whose bytes vouch for the size declared but decode to a few rows of it: the
+        // picture's memory follows what is decoded, so each is refused having held little.
+        {"PNG declaring 16000 x 12000 whose image data is stored blocks",
+         pngWithImageData(claimingPNG, zlibStream(pngRawRows(16000, 13, false), 0)), ".png", Truncated,
+         "image data is cut short"},
+        {"PNG declaring 16000 x 12000 whose image data does not compress",
+         pngWithImageData(claimingPNG, zlibStream(pngRawRows(16000, 13, true), 9)), ".png", Truncated,
+         "image data is cut short"},
+        {"interlaced PNG declaring 16000 x 12000 whose first pass alone is whole",
+         interlacedFirstPassThenStored(png, 16000, 12000, pngPadding), ".png", Truncated, "image data is cut short"},
+        // Strips or tiles that all point at the same bytes hold those bytes' pixels once.
+        {"TIFF whose strips all point at the same bytes", tiffSharingOnePiece(false, false), ".tiff", Truncated,
+         "too small to hold the 16000 x 12000 image it declares"},
+        {"TIFF whose tiles all point at the same bytes", tiffSharingOnePiece(true, false), ".tiff", Truncated,
+         "too small to hold the 16000 x 12000 image it declares"},
+        {"TIFF whose damaged strips all point at the same bytes", tiffSharingOnePiece(false, true), ".tiff", Truncated,
+         "too small to hold the 16000 x 12000 image it declares"},
+        // Sound photographs of the shapes nearest to those.
+        {"16-bit PNG photograph", writePNG(photo.width, photo.height, PNG_COLOR_TYPE_RGB, 16, rgb16(photo)), ".png",
+         Sound, ""},
+        {"interlaced PNG photograph",
+         writePNG(photo.width, photo.height, PNG_COLOR_TYPE_RGB, 8, rgbSamples(photo), {}, {}, true), ".png", Sound,
+         ""},
+        {"PNG photograph in chunks of 100 bytes", pngWithImageData(png, pngParts(png).second, 100), ".png", Sound, ""},
         // Within the budget of arithmetic-coded files, a header enlarged over a smaller
         // picture's data reads as the picture it declares: nothing tells it from the
         // photographs below.
         {"arithmetic JPEG declaring 4000 x 3000", jpegDeclaring(arithmeticFine, 4000, 3000), ".jpg", Sound, ""},
     };
+    // Scans padded inside with bytes that count as coded data but code little or nothing: the
+    // decode reaches them within a few rows of the 12000 declared. A progressive file's first
+    // scan ends at the next one's header, long before.
+    const auto padded = [&](const char* coding, const Bytes& jpeg, ScanPadding padding, const char* what,
+                            ImageIOErrorCode code, const char* says) {
+        cases.push_back({std::string(coding) + " declaring 16000 x 12000 with " + what,
+                         withPaddingInScan(jpegDeclaring(jpeg, 16000, 12000), padding, jpegPadding), ".jpg", code,
+                         says});
+    };
+    const char* const hitMarker = "premature end of data segment";
+    padded("JPEG", baseline, ScanPadding::Zeros, "zeros before its end marker", Truncated, hitMarker);
+    padded("JPEG", baseline, ScanPadding::Random, "random bytes before its end marker", Corrupt, "bad Huffman code");
+    padded("JPEG", baseline, ScanPadding::Restarts, "restart markers before its end marker", Truncated, hitMarker);
+    padded("JPEG", baseline, ScanPadding::ZerosInPlaceOfEnd, "zeros in place of its end marker", Truncated,
+           "the data ends before the image does");
+    padded("progressive JPEG", progressive, ScanPadding::Zeros, "zeros before its end marker", Truncated, hitMarker);
+    padded("progressive JPEG", progressive, ScanPadding::Random, "random bytes before its end marker", Truncated,
+           hitMarker);
+    padded("progressive JPEG", progressive, ScanPadding::Restarts, "restart markers before its end marker", Truncated,
+           hitMarker);
+    padded("progressive JPEG", progressive, ScanPadding::ZerosInPlaceOfEnd, "zeros in place of its end marker",
+           Truncated, hitMarker);
+    // The same in a TIFF's one strip of JPEG data, and a TIFF's one strip of stored blocks.
+    cases.push_back(
+        {"TIFF of one JPEG strip declaring 16000 x 12000 with zeros before its end marker",
+         layTIFF({.width = 16000,
+                  .height = 12000,
+                  .compression = COMPRESSION_JPEG,
+                  .photometric = PHOTOMETRIC_YCBCR,
+                  .rowsPerStrip = 12000,
+                  .data = {withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding)},
+                  .pieces = {0}}),
+         ".tiff", Corrupt, hitMarker});
+    cases.push_back({"Deflate TIFF of one strip declaring 16000 x 12000 whose data is stored blocks",
+                     layTIFF({.width = 16000,
+                              .height = 12000,
+                              .compression = COMPRESSION_ADOBE_DEFLATE,
+                              .rowsPerStrip = 12000,
+                              .data = {zlibStream(Bytes(pngPadding, 0), 0)},
+                              .pieces = {0}}),
+                     ".tiff", Corrupt, "Not enough data"});
+    // TIFF compressions with no bound on what a byte becomes: a header's size alone, as for
+    // arithmetic coding; a photograph within the budget decodes.
+    const struct {
+        std::uint16_t compression;
+        const char* name;
+        bool bilevel;
+    } unbound[] = {{COMPRESSION_LZMA, "LZMA", false},
+                   {COMPRESSION_ZSTD, "Zstandard", false},
+                   {COMPRESSION_WEBP, "WebP", false},
+                   {COMPRESSION_CCITTFAX4, "fax", true},
+                   {COMPRESSION_JBIG, "JBIG", true}};
+    for (const auto& u : unbound)
+        cases.push_back({std::string(u.name) + " TIFF declaring 16000 x 12000 in a few hundred bytes",
+                         tiffDeclaringIn(u.compression, u.bilevel), ".tiff", TooLarge,
+                         "data, which cannot vouch for its size: at most 64 megapixels"});
+    for (const std::uint16_t compression : {COMPRESSION_LZMA, COMPRESSION_ZSTD})
+        if (TIFFIsCODECConfigured(compression))
+            cases.push_back({std::string(compression == COMPRESSION_LZMA ? "LZMA" : "Zstandard") + " TIFF photograph",
+                             tiffOf(photo, compression), ".tiff", Sound, ""});
     // Arithmetic coding writes next to nothing for black: these photographs' data ends with four
     // fifths of the picture to come. Their Huffman and progressive twins beside them.
     const struct {

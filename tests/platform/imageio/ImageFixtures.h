@@ -91,20 +91,23 @@ inline void pngWriteCallback(png_structp png, png_bytep data, png_size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-// A PNG of any colour type and depth; `rows` holds the raw samples, big-endian for 16 bits.
+// A PNG of any colour type and depth, interlaced or not; `rows` holds the raw samples,
+// big-endian for 16 bits.
 inline Bytes writePNG(std::uint32_t w, std::uint32_t h, int colorType, int depth, const Bytes& rows,
-                      const std::vector<png_color>& palette = {}, const Bytes& trns = {}) {
+                      const std::vector<png_color>& palette = {}, const Bytes& trns = {}, bool interlaced = false) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, pngWriteCallback, nullptr);
-    png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, depth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
     png_write_info(png, info);
     const std::size_t stride = rows.size() / h;
-    for (std::uint32_t y = 0; y < h; ++y) png_write_row(png, rows.data() + y * stride);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (std::uint32_t y = 0; y < h; ++y) png_write_row(png, rows.data() + y * stride);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

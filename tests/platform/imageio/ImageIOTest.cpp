@@ -179,6 +179,43 @@ TEST(ImageIODecode, TIFFKindsExpandToRGBA) {
     }
 }
 
+// A photograph decodes to its own pixels whatever the layout its rows come in, each row made as
+// the decode reaches it: interlaced PNG passes over the whole picture, TIFF strips of one row
+// to the whole picture, tiles, and strips that libtiff's own reader converts (YCbCr coded as
+// JPEG, CMYK).
+TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
+    const ImageBitmap photo = samplePhotograph();
+    Bytes cmyk;
+    for (const std::uint8_t v : rgbSamples(photo)) {
+        cmyk.push_back(static_cast<std::uint8_t>(255 - v));
+        if (cmyk.size() % 4 == 3) cmyk.push_back(0);
+    }
+    const struct {
+        const char* name;
+        Bytes file;
+        double mean;  // the mean difference allowed: 0 for lossless data
+    } cases[] = {
+        {"interlaced PNG", writePNG(photo.width, photo.height, PNG_COLOR_TYPE_RGB, 8, rgbSamples(photo), {}, {}, true),
+         0},
+        {"TIFF in strips of one row", tiffOf(photo, COMPRESSION_LZW, {.rowsPerStrip = 1}), 0},
+        {"TIFF in one strip", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.rowsPerStrip = photo.height}), 0},
+        {"TIFF in tiles", tiffOf(photo, COMPRESSION_LZW, {.tile = 64}), 0},
+        {"YCbCr TIFF coded as JPEG in one strip",
+         tiffOf(photo, COMPRESSION_JPEG, {.rowsPerStrip = photo.height, .ycbcr = true}), 3},
+        {"CMYK TIFF",
+         writeTIFF(tempDir() / "cmyk.tiff", photo.width, photo.height, {.spp = 4, .photometric = PHOTOMETRIC_SEPARATED},
+                   cmyk),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageBitmap back = decoded(c.file);
+        ASSERT_EQ(back.width, photo.width);
+        ASSERT_EQ(back.height, photo.height);
+        EXPECT_LE(difference(photo, back).mean, c.mean);
+    }
+}
+
 TEST(ImageIODecode, GreyAndCMYKJPEG) {
     ImageBitmap grey = decoded(writeJPEG(8, 8, JCS_GRAYSCALE, 1, Bytes(64, 120)));
     EXPECT_NEAR(grey.pixels[0], 120, 1);
@@ -327,10 +364,11 @@ TEST(ImageIOErrors, WhatIsNotAFileIsRefusedAtOnce) {
 }
 
 // Damaged image data never passes as a picture: each lost scan, bad code, short strip and
-// failed checksum fails the decode with its reason, in full and reduced; a header declaring
-// more pixels than its coded data can hold (whatever else the file carries), more than are
-// ever read, or more than arithmetic-coded data may claim, is refused by the source itself,
-// before any pixel memory is taken. Sound photographs of the nearest shapes decode in full.
+// failed checksum fails the decode with its reason, in full and reduced, and fails a decode that
+// keeps no rows with the same reason; a header declaring more pixels than its coded data can
+// hold (whatever else the file carries), more than are ever read, or more than data that
+// cannot vouch for its size may claim, is refused by the source itself, before any pixel memory
+// is taken. Sound photographs of the nearest shapes decode in full.
 TEST(ImageIOErrors, DamagedImageDataIsRefusedWithItsReason) {
     for (const ImageCase& c : imageCases()) {
         SCOPED_TRACE(c.name);
@@ -338,6 +376,7 @@ TEST(ImageIOErrors, DamagedImageDataIsRefusedWithItsReason) {
         auto source = ImageSource::createWithData(c.data, &error);
         if (c.sound()) {
             ASSERT_TRUE(source) << error.message;
+            EXPECT_TRUE(source->decodesAtIndex(0, &error)) << error.message;
             const auto bitmap = source->createImageAtIndex(0, ImagePixelFormat::RGBA, &error);
             ASSERT_TRUE(bitmap) << error.message;
             EXPECT_EQ(bitmap->width, source->pixelWidth());
@@ -352,6 +391,9 @@ TEST(ImageIOErrors, DamagedImageDataIsRefusedWithItsReason) {
         EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
         if (source) {
             EXPECT_FALSE(source->createThumbnailAtIndex(0, 60));
+            ImageIOError unkept;
+            EXPECT_FALSE(source->decodesAtIndex(0, &unkept));
+            EXPECT_EQ(unkept.message, error.message);
         }
     }
 }
