@@ -478,7 +478,8 @@ TEST_F(CollectionViewTest, ACellLeftSlidAndFadedStandsWhereItsLayoutSaysOnceItsI
     source->counts = {60};
     view->reloadData();
     // Every cell shown slid one column on (item 0's onto item 1's place) and faded out.
-    const CGAffineTransform slid = CGAffineTransformMakeTranslation(107, 0);
+    const CGAffineTransform slid =
+        CGAffineTransformMakeTranslation(CGRectGetMinX(frameOf(1)) - CGRectGetMinX(frameOf(0)), 0);
     for (const auto& cell : view->visibleCells()) {
         cell->setTransform(slid);
         cell->setAlpha(0);
