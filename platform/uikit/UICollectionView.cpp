@@ -131,7 +131,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
             cell = factory->second(frame);
             cell->reuseIdentifier_ = identifier;
         }
-        if (attributes) cell->applyLayoutAttributes(*attributes);
+        if (attributes) place(*cell, *attributes);
     });
     return cell;
 }
@@ -148,13 +148,19 @@ std::shared_ptr<UICollectionReusableView> UICollectionView::dequeueReusableSuppl
             view = factory->second(attributes ? attributes->frame : CGRectZero);
             view->reuseIdentifier_ = identifier;
         }
-        if (attributes) view->applyLayoutAttributes(*attributes);
+        if (attributes) place(*view, *attributes);
     });
     return view;
 }
 
+void UICollectionView::place(UICollectionReusableView& view, const UICollectionViewLayoutAttributes& attributes) {
+    view.applyLayoutAttributes(attributes);
+    view.appliedAttributes_ = attributes;
+}
+
 void UICollectionView::recycle(const Key& key, const std::shared_ptr<UICollectionReusableView>& view) {
     view->removeFromSuperview();
+    view->appliedAttributes_.reset();
     if (key.kind.empty()) {
         auto& cell = static_cast<UICollectionViewCell&>(*view);
         if (auto d = delegate()) d->didEndDisplayingCell(*this, cell, key.indexPath);
@@ -335,7 +341,7 @@ void UICollectionView::applyUpdates(Updates u, Completion completion) {
         [this, &leaving] {
             for (auto& [key, view] : leaving) {
                 auto to = layout_->finalLayoutAttributesForDisappearingItemAtIndexPath(key.indexPath);
-                if (to) view->applyLayoutAttributes(*to);
+                if (to) place(*view, *to);
                 else view->setAlpha(0);
             }
             layoutElements();
@@ -404,7 +410,7 @@ void UICollectionView::layoutElements() {
     }
     for (const auto& [key, attributes] : wanted) {
         if (auto it = shown_.find(key); it != shown_.end()) {
-            it->second->applyLayoutAttributes(attributes);
+            if (it->second->appliedAttributes_ != attributes) place(*it->second, attributes);
             continue;
         }
         auto view = makeView(attributes);
@@ -413,10 +419,10 @@ void UICollectionView::layoutElements() {
         if (key.kind.empty() && contains(appearing_, key.indexPath))
             from = layout_->initialLayoutAttributesForAppearingItemAtIndexPath(key.indexPath);
         UIView::performWithoutAnimation([&] {
-            view->applyLayoutAttributes(from ? *from : attributes);
+            place(*view, from ? *from : attributes);
             insertSubview(view, 0);  // below the scroll indicators
         });
-        if (from) view->applyLayoutAttributes(attributes);  // moves in with the update's animation
+        if (from) place(*view, attributes);  // moves in with the update's animation
         shown_[key] = view;
         if (key.kind.empty()) {
             auto& cell = static_cast<UICollectionViewCell&>(*view);

@@ -13,7 +13,9 @@
 // its old state. Cells that survive an update move to their new places (animated, unless inside
 // `UIView::performWithoutAnimation`), inserted ones come in from and deleted ones leave to the
 // attributes their layout gives them (transparent by default) before the latter return to the
-// pool, and the selection follows its items.
+// pool, and the selection follows its items. A view takes its element's attributes (centre,
+// size, transform, alpha, hidden) when it is laid in and whenever the layout's attributes for it
+// change, whatever its owner left it with; in between, what its owner does to it stands.
 //
 // Selection: a tap on an item selects it (asking the delegate first, deselecting the previous
 // one unless several may be selected) and tells the delegate; the programmatic forms do not
@@ -176,6 +178,8 @@ private:
     void checkItem(const NSIndexPath& indexPath, const char* what);
     // Brings the shown views in line with the layout over the bounds.
     void layoutElements();
+    // Gives the view the element's attributes and remembers them (see UICollectionReusableView).
+    static void place(UICollectionReusableView& view, const UICollectionViewLayoutAttributes& attributes);
     void recycle(const Key& key, const std::shared_ptr<UICollectionReusableView>& view);
     std::shared_ptr<UICollectionReusableView> makeView(const UICollectionViewLayoutAttributes& attributes);
     void applyUpdates(Updates updates, Completion completion);

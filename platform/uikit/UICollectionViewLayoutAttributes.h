@@ -13,7 +13,8 @@ inline const std::string UICollectionElementKindSectionFooter = "UICollectionEle
 
 struct UICollectionViewLayoutAttributes {
     NSIndexPath indexPath;
-    CGRect frame{};
+    CGRect frame{};  // without the transform: the element's centre and size
+    CGAffineTransform transform = CGAffineTransformIdentity;
     CGFloat alpha = 1;
     bool hidden = false;
     NSInteger zIndex = 0;
@@ -33,6 +34,8 @@ struct UICollectionViewLayoutAttributes {
         a.representedElementKind = kind;
         return a;
     }
+
+    friend bool operator==(const UICollectionViewLayoutAttributes&, const UICollectionViewLayoutAttributes&) = default;
 
     CGPoint center() const { return {CGRectGetMidX(frame), CGRectGetMidY(frame)}; }
     CGSize size() const { return frame.size; }

@@ -6,7 +6,9 @@
 // delete, asked about the same way, that takes the photo out of the grid and the library, and
 // keeps it out when the library's index is lost and made anew from the files; a library on a
 // read-only disk shown as it is, with an alert that says why nothing can be saved, and a delete
-// in it refused with that reason, also when its last photos are only in the index's journal.
+// in it refused with that reason, also when its last photos are only in the index's journal; a
+// photo taken while a photo of the album is open, after which the album comes back on the photo
+// left, the new one a swipe before it.
 // Headless, on the manual clock, driven only by a script of taps, drags and keys; judged by the
 // screenshots, the files and the library's rows.
 #include <gtest/gtest.h>
@@ -265,6 +267,55 @@ TEST(AlbumRoad, ADeletedPhotoIsGoneFromTheGridAndTheLibraryAndStaysGoneWhenTheIn
     EXPECT_SENTENCE(std::any_of(all.begin(), all.end(), [&](auto& r) { return r.trashed && r.original == deleted; }),
                     "the deleted photo's row is marked deleted, its file kept for the days a delete keeps it");
     EXPECT_SENTENCE(!deletedBytes.empty() && ReadText(deleted) == deletedBytes, "its file is unchanged");
+}
+
+TEST(AlbumRoad, APhotoTakenWhileAPhotoIsOpenLeavesTheAlbumOnThatPhotoWithTheNewOneBeforeIt) {
+    TavorinProfile profile("photo-left");
+    profile.returningUser();
+    std::vector<fs::path> photos;
+    for (const auto& [wallpaper, taken] :
+         {std::pair{kMountains, "2021:07:14 09:30:05"}, std::pair{kSunset, "2021:07:15 19:10:00"},
+          std::pair{kBackgrounds / "Wine_by_Jakkub_Mede.jpg", "2021:07:16 12:00:00"},
+          std::pair{kBackgrounds / "Dragonfly_by_Bolly.jpg", "2021:07:17 08:45:00"},
+          std::pair{kBackgrounds / "Bridge_by_Sander_Klootwijk.jpg", "2021:07:18 17:20:00"}})
+        photos.push_back(profile.scaledPhotograph(wallpaper, 512, taken));
+    const Outcome imported = profile.import(photos);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    ASSERT_EQ(profile.photos().size(), 5u);
+
+    Script script;
+    script.launch()
+        .openPhoto(0)
+        .shot("left.png")
+        .tap(phone::kAlbumCamera, 1.5, "the camera button: back to the camera, the photo left open in the album")
+        .tap(phone::kShutter, 3, "the shutter: a photo into the library")
+        .tap(phone::kAlbumButton, 1.5, "the album button: the album as it was left")
+        .shot("back.png")
+        .wait(5, "a while later")
+        .shot("later.png")
+        .drag({60, 300}, {300, 300}, 0.3, 1.5, "a swipe to the right: the newer photo")
+        .shot("newer.png");
+    const Outcome run = profile.runScript(script.text());
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    EXPECT_SENTENCE(profile.photos().size() == 6u, Said("the library lists ", profile.photos().size(), " photos"));
+    const Screenshot left(profile.shot("left.png"));
+    const double open = left.brightnessSpread(phone::kSinglePhotoArea);
+    ASSERT_SENTENCE(open > 0.05, Said("the photo opened shows (brightness spread ", open, ")"));
+    for (const auto& [name, when] : {std::pair{"back.png", "on coming back"}, std::pair{"later.png", "5 s later"}}) {
+        const double apart = Screenshot(profile.shot(name)).meanDifference(left, left.whole());
+        EXPECT_SENTENCE(
+            apart < kSameLook,
+            Said(when, " the album shows the photo left, under its date, as it was left (", apart, " apart)"));
+    }
+    const Screenshot newer(profile.shot("newer.png"));
+    const double other = newer.meanDifference(left, phone::kSinglePhotoArea);
+    const double shown = newer.brightnessSpread(phone::kSinglePhotoArea);
+    EXPECT_SENTENCE(other > kStrongEdit && shown > 0.05,
+                    Said("a swipe to the right shows the photo just taken (", other,
+                         " from the photo left, brightness "
+                         "spread ",
+                         shown, ")"));
 }
 
 // A returning user's library of two wallpapers, imported.

@@ -45,6 +45,30 @@ public:
     }
     // The photo shown at the item, by its colour (newest first: the last imported is item 0).
     RGB colourShownAt(long item, int count) { return ColourOf(int(count - 1 - item)); }
+
+    // What the main screen does to the browser on the way to the camera and back: its cells
+    // slide a screen's width away and fade, the browser hides; then it shows again and the cells
+    // shown then slide back.
+    void slideAway() {
+        for (const auto& cell : browser->collectionView()->visibleCells()) {
+            cell->setTransform(CGAffineTransformMakeTranslation(browser->bounds().size.width, 0));
+            cell->setAlpha(0);
+        }
+        browser->setHidden(true);
+    }
+    void comeBack() {
+        browser->setHidden(false);
+        for (const auto& cell : browser->collectionView()->visibleCells()) {
+            cell->setTransform(CGAffineTransformIdentity);
+            cell->setAlpha(1);
+        }
+        settle();
+    }
+    // Waits until the browser shows `count` photos and has settled.
+    void awaitCount(std::size_t count) {
+        ASSERT_TRUE(pump([&] { return browser->numberOfAssets() == count; }));
+        settle();
+    }
 };
 
 TEST_F(PhotoBrowserLayoutTest, CellSidesFollowTheDeviceAndTheStatusBar) {
@@ -214,5 +238,143 @@ TEST_F(PhotoBrowserLayoutTest, APhotoFliesIntoAnOutsideViewAndBack) {
         EXPECT_EQ(browser->alpha(), 1) << back;
         EXPECT_EQ(target->alpha(), 1) << back;
         EXPECT_FALSE(browser->transitioningImageView()) << back;
+    }
+}
+
+// The page a person left in the single layout is the page they come back to, whatever reached
+// the library meanwhile: never an empty page, and when the photo itself went, its neighbour.
+TEST_F(PhotoBrowserLayoutTest, ThePageLeftInTheSingleLayoutShowsItsPhotoWhateverTheLibraryDidMeanwhile) {
+    const int count = 5;
+    const RGB arriving = ColourOf(count);
+    struct Case {
+        const char* what;
+        bool away;  // the browser hidden with its cells slid away, as while the camera is shown
+        std::function<void(PhotoBrowserLayoutTest&, const std::vector<std::string>& ids)> change;
+        std::size_t countAfter;
+        long left, expected;  // items of `ids`, the display order before: the page left, the one shown after
+    };
+    const auto importElsewhere = [arriving](PhotoBrowserLayoutTest& t, auto&) {
+        t.import({t.plainPhoto("arriving.jpg", arriving)});
+        t.library->pollForChanges();
+    };
+    const auto deleteElsewhere = [](long item) {
+        return [item](PhotoBrowserLayoutTest& t, const std::vector<std::string>& ids) {
+            NSErrorPtr error;
+            auto other = PHPhotoLibrary::openAt(t.libraryPath, &error, {false, false});
+            ASSERT_TRUE(other) << error->localizedFailureReason();
+            ASSERT_TRUE(other->performChangesAndWait(
+                [&] { PHAssetChangeRequest::deleteAssets({t.asset(ids[std::size_t(item)])}); }, &error));
+            t.library->pollForChanges();
+        };
+    };
+    const auto takeAPhoto = [arriving](PhotoBrowserLayoutTest& t, auto&) {
+        Answers<bool, NSErrorPtr> saved;
+        t.browser->saveNewAssetWithImage(photos::ImageFromBitmap(PlainPhoto(64, 48, arriving)), {}, saved.block());
+        ASSERT_TRUE(t.pump([&] { return saved.count > 0; }));
+        ASSERT_TRUE(std::get<0>(saved.last));
+    };
+    const Case cases[] = {
+        {"a photo taken while the newest was left", true, takeAPhoto, count + 1, 0, 0},
+        {"a photo taken meanwhile", true, takeAPhoto, count + 1, 2, 2},
+        {"a photo imported by another program meanwhile", true, importElsewhere, count + 1, 2, 2},
+        {"a newer photo deleted by another program meanwhile", true, deleteElsewhere(0), count - 1, 2, 2},
+        {"the photo itself deleted by another program meanwhile: the next one at its place", true, deleteElsewhere(2),
+         count - 1, 2, 3},
+        {"the oldest photo, left, deleted by another program meanwhile: the one before it", true, deleteElsewhere(4),
+         count - 1, 4, 3},
+        {"a photo imported by another program while the page is shown", false, importElsewhere, count + 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        addPhotos(count);
+        makeBrowser();
+        const std::vector<std::string> ids = shown();
+        switchTo(PhotoCollectionLayoutSingle, Item(c.left), false);
+        ASSERT_EQ(browser->selectedAsset()->localIdentifier(), ids[std::size_t(c.left)]);
+        if (c.away) slideAway();
+        c.change(*this, ids);
+        awaitCount(c.countAfter);
+        if (c.away) comeBack();
+
+        const std::string& expected = ids[std::size_t(c.expected)];
+        ASSERT_TRUE(browser->selectedAsset());
+        EXPECT_EQ(browser->selectedAsset()->localIdentifier(), expected);
+        EXPECT_EQ(browser->visibleIndexPath(), browser->selectedIndexPath());
+        ASSERT_TRUE(pump([&] { return bool(browser->selectedImage()); })) << "the selected page has its picture";
+        settle();
+        const CGRect page = browser->collectionView()->convertRectToView(browser->collectionView()->bounds(), nullptr);
+        ExpectNear(screenColour(CGRectInset(page, page.size.width * 0.3, page.size.height * 0.3)),
+                   colourShownAt(c.expected, count), "the page shown", 20);
+    }
+}
+
+// The grid the person left comes back with every thumbnail in its place, also those whose
+// cells went out of sight while the library changed and come back into it as the grid scrolls.
+TEST_F(PhotoBrowserLayoutTest, TheGridLeftWhileTheLibraryChangesShowsEveryCellInItsPlaceAsItScrolls) {
+    struct Case {
+        const char* what;
+        bool fromTheEnd;  // left scrolled to its end, else at its top
+        std::function<void(PhotoBrowserLayoutTest&)> change;
+    };
+    const Case cases[] = {
+        {"three photos imported by another program", false,
+         [](PhotoBrowserLayoutTest& t) {
+             // Bright, as every photo here, so that an empty place shows.
+             t.import({t.plainPhoto("a.jpg", {250, 250, 250}), t.plainPhoto("b.jpg", {250, 120, 250}),
+                       t.plainPhoto("c.jpg", {120, 250, 250})});
+         }},
+        {"four photos deleted by another program", true,
+         [](PhotoBrowserLayoutTest& t) {
+             NSErrorPtr error;
+             auto other = PHPhotoLibrary::openAt(t.libraryPath, &error, {false, false});
+             ASSERT_TRUE(other) << error->localizedFailureReason();
+             ASSERT_TRUE(other->performChangesAndWait(
+                 [&] {
+                     PHAssetChangeRequest::deleteAssets({t.assetShown(0), t.assetShown(5), t.assetShown(9),
+                                                         t.assetShown(long(t.browser->numberOfAssets()) - 1)});
+                 },
+                 &error));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        addPhotos(30);
+        makeBrowser();
+        auto& cv = *browser->collectionView();
+        const CGFloat end = cv.contentSize().height - cv.bounds().size.height;
+        if (c.fromTheEnd) cv.setContentOffset(CGPointMake(0, end), false);
+        settle();
+        slideAway();
+        const std::size_t before = browser->numberOfAssets();
+        c.change(*this);
+        library->pollForChanges();
+        ASSERT_TRUE(pump([&] { return browser->numberOfAssets() != before; }));
+        settle();
+        comeBack();
+        const CGFloat last = cv.contentSize().height - cv.bounds().size.height;
+        for (CGFloat y : {cv.contentOffset().y, CGFloat(0), last / 2, last}) {
+            cv.setContentOffset(CGPointMake(0, y), false);
+            cv.layoutIfNeeded();
+            ui->advance(0.05);
+            const CGImageRef screen = ui->screenshot();
+            for (const NSIndexPath& item : cv.indexPathsForVisibleItems()) {
+                const std::string what = "item " + std::to_string(item.item) + " at " + std::to_string(int(y));
+                auto cell = cv.cellForItemAtIndexPath(item);
+                EXPECT_TRUE(CGAffineTransformIsIdentity(cell->transform())) << what;
+                EXPECT_EQ(cell->alpha(), 1) << what;
+                const CGRect frame = frameInWindow(item.item);
+                EXPECT_EQ(cell->convertRectToView(cell->bounds(), nullptr), frame) << what;
+                // Every photo here has a channel of 200 or more; an empty place is dark.
+                if (CGRectGetMinY(frame) >= 0 && CGRectGetMaxY(frame) <= ui->window->bounds().size.height) {
+                    const CGRect middle = CGRectInset(frame, frame.size.width * 0.3, frame.size.height * 0.3);
+                    const CGColor colour = meanColorInPoints(screen, middle, UIScreen::mainScreen().scale());
+                    EXPECT_GT(std::max({colour.r, colour.g, colour.b}), 0.7) << what << " shows its photo";
+                }
+            }
+        }
     }
 }

@@ -1,6 +1,7 @@
 // The collection view on the manual clock: the flow layout's lines, laying in only the visible
 // cells and reusing them while scrolling, updates and the count rule, selection by tap and by
-// scroll position, reloads and layout switches, checked in the view tree and the screenshot.
+// scroll position, reloads and layout switches, cells placed by the layout whatever their owner
+// left them with, checked in the view tree and the screenshot.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -467,4 +468,58 @@ TEST_F(CollectionViewTest, ALayoutSwitchMovesTheCellsAndCompletesAfterwards) {
     view->selectItemAtIndexPath(NSIndexPath{0, 4}, false, UICollectionViewScrollPositionCenteredHorizontally);
     EXPECT_EQ(view->cellForItemAtIndexPath({0, 4})->frame(), CGRectMake(1280, 0, 320, 480));
     expectColor(ui.meanColor(CGRectMake(20, 20, 280, 440)), colorOf({0, 4}).CGColor(), "the page's colour");
+}
+
+// A screen that slides its collection's cells away and fades them (the album on its way out)
+// leaves them so while it is hidden; the items may change meanwhile. The layout, not what the
+// cells were left with, decides where and how a cell stands once its item moved or it came
+// back from the pool; a cell whose place did not change keeps what its owner gave it.
+TEST_F(CollectionViewTest, ACellLeftSlidAndFadedStandsWhereItsLayoutSaysOnceItsItemMovesOrItIsReused) {
+    source->counts = {60};
+    view->reloadData();
+    // Every cell shown slid one column on (item 0's onto item 1's place) and faded out.
+    const CGAffineTransform slid =
+        CGAffineTransformMakeTranslation(CGRectGetMinX(frameOf(1)) - CGRectGetMinX(frameOf(0)), 0);
+    for (const auto& cell : view->visibleCells()) {
+        cell->setTransform(slid);
+        cell->setAlpha(0);
+    }
+    auto expectEachShownCellAtItsPlace = [&](const std::string& when) {
+        const CGImageRef screen = ui.screenshot();
+        for (const auto& shown : view->visibleCells()) {
+            // A cell that moved with its item still shows the colour it was given for it.
+            const auto& cell = static_cast<const CountingCell&>(*shown);
+            const NSInteger item = view->indexPathForCell(cell)->item;
+            const std::string what = when + ": item " + std::to_string(item);
+            EXPECT_TRUE(CGAffineTransformIsIdentity(cell.transform())) << what;
+            EXPECT_EQ(cell.alpha(), 1) << what;
+            EXPECT_EQ(cell.frame(), frameOf(item)) << what;
+            const CGRect onScreen = view->convertRectToView(frameOf(item), nullptr);
+            if (CGRectGetMinY(onScreen) >= 0 && CGRectGetMaxY(onScreen) <= CGRectGetMaxY(view->frame()))
+                expectColor(meanColorInPoints(screen, CGRectInset(onScreen, 20, 20), UIScreen::mainScreen().scale()),
+                            colorOf({0, cell.item}).CGColor(), what);
+        }
+    };
+
+    // An item comes in at the front: every cell moves one place on, item 0's exactly where its
+    // slide shows it, and the last row's last cell goes out of sight into the pool, still slid.
+    source->counts = {61};
+    UIView::performWithoutAnimation([&] { view->insertItemsAtIndexPaths({{0, 0}}); });
+    ui.advance(0.05);
+    expectEachShownCellAtItsPlace("after the insert");
+    for (CGFloat y = 37; y <= 4 * 107; y += 37) {
+        view->setContentOffset({0, y});
+        ui.advance(0.01);
+        expectEachShownCellAtItsPlace("scrolled to " + std::to_string(int(y)) + " with cells from the pool");
+    }
+
+    // A cell its owner shrinks keeps its size while the collection scrolls a little.
+    const NSIndexPath middle = view->indexPathsForVisibleItems()[6];
+    auto cell = view->cellForItemAtIndexPath(middle);
+    const CGAffineTransform shrunk = CGAffineTransformMakeScale(0.5, 0.5);
+    cell->setTransform(shrunk);
+    view->setContentOffset({0, view->contentOffset().y + 10});
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->cellForItemAtIndexPath(middle), cell);
+    EXPECT_EQ(cell->transform(), shrunk);
 }
