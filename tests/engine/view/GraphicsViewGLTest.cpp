@@ -888,6 +888,54 @@ TEST_F(GraphicsContentViewTest, APhotoIsFittedAndZoomedByADoubleTapAndTheCameraS
     app.resetStatusBarOrientation(UIInterfaceOrientation::Portrait);
 }
 
+// A camera of two sides, the back one with a flash, whose swap the test reports as the first
+// frame from the other side would.
+class TwoSidedCamera : public GraphicsViewCamera {
+public:
+    bool isFrontFacing() const override { return front; }
+    void start() override {}
+    void stop() override {}
+    void swapFrontAndBackCameras(bool) override { front = !front; }
+    int64_t flashMode() const override { return front ? -1 : flash; }
+    void setFlashMode(int64_t mode) override {
+        if (!front) flash = mode;
+    }
+    bool front = false;
+    int64_t flash = 0;
+};
+
+TEST_F(GraphicsContentViewTest, ASwapRunsItsBlockThenTheCameraChangedBlockOnceTheOtherCameraIsIn) {
+    struct Installed {
+        Installed() {
+            GraphicsView::setCameraMaker([](GraphicsView&) { return std::make_unique<TwoSidedCamera>(); });
+        }
+        ~Installed() { GraphicsView::setCameraMaker(nullptr); }
+    } installed;
+    container = std::make_shared<GraphicsContentView>(CGRectMake(0, 0, 40, 30));
+    std::vector<std::string> calls;
+    container->setCameraChanged([&] { calls.push_back("changed, flash " + std::to_string(container->flashMode())); });
+    EXPECT_FALSE(container->animateFrontBack([&] { calls.push_back("swapped"); })) << "ignored without the camera";
+    EXPECT_FALSE(view().camera()->isFrontFacing());
+
+    container->animateCameraEnabled(true, nullptr);
+    calls.clear();
+    ASSERT_TRUE(container->animateFrontBack([&] { calls.push_back("swapped"); }));
+    EXPECT_TRUE(view().camera()->isFrontFacing());
+    EXPECT_TRUE(calls.empty()) << "not before the other camera's first frame";
+    view().videoControllerDidSwapFrontAndBack(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"swapped", "changed, flash -1"}));
+    view().videoControllerDidSwapFrontAndBack(true);
+    EXPECT_EQ(calls.size(), 2u) << "the swap's block is gone";
+
+    container->animateFrontBack(nullptr);
+    view().videoControllerDidSwapFrontAndBack(false);
+    EXPECT_EQ(calls.size(), 2u) << "without a block nothing is told";
+    container->setFlashMode(1);
+    EXPECT_EQ(container->flashMode(), 1) << "the back camera's flash";
+
+    container->animateCameraEnabled(false, nullptr);
+}
+
 TEST_F(GraphicsContentViewTest, ForwardersReachTheGraphicsView) {
     container->setSquareAspectRatio(true);
     EXPECT_TRUE(view().squareAspectRatio());
