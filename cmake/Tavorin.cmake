@@ -40,26 +40,65 @@ function(tavorin_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE tavorin_warnings)
 endfunction()
 
-# tavorin_test(name SOURCES ... [DEPS ...] [GL] [PREFIX text]): a GoogleTest executable registered
-# with CTest. GL marks tests that need a real OpenGL ES context (label "gl"); the others are pure.
-# PREFIX goes before each case's name in CTest, so that a group of executables' cases can be run
-# by name alone.
-function(tavorin_test name)
-  cmake_parse_arguments(ARG "GL" "PREFIX" "SOURCES;DEPS" ${ARGN})
+# The suite's limit on one test, in seconds: CTest ends a test still running past it. It is the
+# only real-time bound of the tests: each test is handed it, and its waits for what may never
+# come (an answer, a program's end, work on the manual clock) give up at a share of it, naming
+# what they waited for (tests/support/HangGuard.h); a busy machine makes a test slower, never
+# red. Under tools/under-load.sh (three spinning threads a core) the slowest application tests
+# took three to four times what they take at rest, up to about 13 minutes, and on a machine
+# shared with other builds besides (a load average of 85) one took 25: past three quarters of
+# 30 minutes. The limit leaves room above that.
+set(TAVORIN_TEST_TIME_LIMIT 3600 CACHE STRING "The suite's limit on one test, in seconds")
+
+# tavorin_time_limit(out [SECONDS n]): the properties of a test held to the suite's limit (or to
+# n seconds): CTest's limit, and the same number handed to the test.
+function(tavorin_time_limit out)
+  cmake_parse_arguments(ARG "" "SECONDS" "" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS ${TAVORIN_TEST_TIME_LIMIT})
+  endif()
+  set(${out} TIMEOUT ${ARG_SECONDS} ENVIRONMENT TAVORIN_TEST_TIME_LIMIT=${ARG_SECONDS} PARENT_SCOPE)
+endfunction()
+
+# tavorin_limit_tests(test... [SECONDS n]): the tests, added by name in the calling folder, held
+# to the suite's limit (or to n seconds) as every test is.
+function(tavorin_limit_tests)
+  cmake_parse_arguments(ARG "" "SECONDS" "" ${ARGN})
+  tavorin_time_limit(limit SECONDS ${ARG_SECONDS})
+  set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES ${limit})
+endfunction()
+
+# tavorin_test_program(name SOURCES ... [DEPS ...]): a GoogleTest executable, its cases not yet
+# registered with CTest.
+function(tavorin_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                         tavorin_warnings)
   target_compile_definitions(${name} PRIVATE
     TAVORIN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    TAVORIN_RESOURCE_DIR="${TAVORIN_RESOURCE_DIR}")
+    TAVORIN_RESOURCE_DIR="${TAVORIN_RESOURCE_DIR}"
+    TAVORIN_TEST_TIME_LIMIT_OF_THE_BUILD=${TAVORIN_TEST_TIME_LIMIT})
+endfunction()
+
+# tavorin_test(name SOURCES ... [DEPS ...] [GL] [PREFIX text]): a GoogleTest executable registered
+# with CTest. GL marks tests that need a real OpenGL ES context (label "gl"); the others are pure.
+# PREFIX goes before each case's name in CTest, so that a group of executables' cases can be run
+# by name alone. Each case is held to the suite's limit and handed it; the program, run by hand,
+# takes the build's.
+function(tavorin_test name)
+  cmake_parse_arguments(ARG "GL" "PREFIX" "SOURCES;DEPS" ${ARGN})
+  tavorin_test_program(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   if(ARG_GL)
     set(labels gl)
   else()
     set(labels unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
-                       DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
+  tavorin_time_limit(limit)
+  # Listing a program's cases, as CTest starts, is held to the same limit: it is less than a case.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" ${limit}
+                       DISCOVERY_TIMEOUT ${TAVORIN_TEST_TIME_LIMIT} TEST_PREFIX "${ARG_PREFIX}")
 endfunction()
 
 # tavorin_link_closure(target out): the project libraries `target` links, directly or through

@@ -19,7 +19,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each of glib's small blocks (objects, list cells) an allocation of its own: in glib's own
 # slabs a leaked object sits unseen inside a block glib still holds.
 export G_SLICE=always-malloc
-# A test's time limit: under tools/under-load.sh (three spinning threads a core) the slowest
-# application tests take three to four times what they take at rest, up to about 13 minutes,
-# where 10 made a busy machine's suite red; the limit leaves room above that for a busier one.
-cd "$build" && ctest --output-on-failure --timeout 1800 -j "$(nproc)" "$@"
+# Each test carries its time limit, the suite's (TAVORIN_TEST_TIME_LIMIT in cmake/Tavorin.cmake).
+cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@"

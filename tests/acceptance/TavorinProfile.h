@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/imageio/ImageIO.h"
+#include "support/HangGuard.h"
 
 namespace acceptance {
 
@@ -134,12 +136,13 @@ public:
     }
 
     // The program headless on the manual clock, running the script (one command a line) and
-    // writing its screenshots into shots/; `options` before the script's.
+    // writing its screenshots into shots/; `options` before the script's. A step waits for its
+    // work up to the hang guard's settle limit.
     Outcome runScript(const std::string& script, std::vector<std::string> options = {"--camera", "simulated"}) const {
         const fs::path file = folder_ / "script.txt";
         std::ofstream(file) << script;
-        options.insert(options.end(),
-                       {"--headless", "--script", file.string(), "--screenshots", (folder_ / "shots").string()});
+        options.insert(options.end(), {"--headless", "--settle-limit", hangguard::SettleLimitArgument(), "--script",
+                                       file.string(), "--screenshots", (folder_ / "shots").string()});
         return run(options);
     }
 
@@ -172,20 +175,18 @@ public:
         ::execv(TAVORIN_EXECUTABLE, argv.data());
         ::_exit(127);
     }
-    // Waits for the started program; killed after `seconds` (a hang fails, never blocks).
-    Outcome finish(pid_t child, int seconds = 600) const {
+    // Waits for the started program, however long the machine takes; killed when the test's
+    // hang guard gives up (a hang fails, never blocks).
+    Outcome finish(pid_t child) const {
         Outcome outcome;
         int status = 0;
-        for (int tenth = 0;; ++tenth) {
-            const pid_t done = ::waitpid(child, &status, WNOHANG);
-            if (done == child) break;
-            if (tenth == seconds * 10) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                ADD_FAILURE() << "the program was still running after " << seconds << " s";
-                break;
-            }
-            ::usleep(100000);
+        const auto started = hangguard::Clock::now();
+        if (!hangguard::WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                                  std::chrono::milliseconds(100))) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the program was still running after "
+                          << std::chrono::duration<double>(hangguard::Clock::now() - started).count() << " s";
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         outcome.out = ReadText(folder_ / "out.txt");
@@ -205,7 +206,7 @@ public:
         }
         Started(const Started&) = delete;
         Started& operator=(const Started&) = delete;
-        Outcome finish(int seconds) { return profile_.finish(std::exchange(pid_, -1), seconds); }
+        Outcome finish() { return profile_.finish(std::exchange(pid_, -1)); }
 
     private:
         const TavorinProfile& profile_;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Screenshot.h"
+#include "support/HangGuard.h"
 
 namespace acceptance {
 
@@ -33,10 +34,9 @@ public:
 
     bool connected() const { return display_ != nullptr; }
 
-    // Waits up to `seconds` for a shown window with the title, of the process `pid`; whether
-    // it came.
-    bool waitForWindow(const std::string& title, pid_t pid, double seconds) {
-        return waitUntil(seconds, [&] {
+    // Waits for a shown window with the title, of the process `pid`; whether it came.
+    bool waitForWindow(const std::string& title, pid_t pid) {
+        return waitUntil([&] {
             window_ = find(DefaultRootWindow(display_), title, pid);
             return window_ != 0;
         });
@@ -110,11 +110,11 @@ public:
         return out;
     }
 
-    // Waits up to `seconds` until what the window shows stays the same for half a second
-    // (nothing moving); whether it came to rest.
-    bool waitUntilStill(double seconds) {
+    // Waits until what the window shows stays the same for half a second (nothing moving);
+    // whether it came to rest.
+    bool waitUntilStill() {
         Screenshot last = capture();
-        return waitUntil(seconds, [&] {
+        return waitUntil([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             Screenshot now = capture();
             const bool still = now.meanDifference(last, now.whole()) == 0;
@@ -136,19 +136,11 @@ public:
         XFlush(display_);
     }
 
-    // Polls the condition in real time for up to `seconds`; whether it came true, and the
-    // seconds it took in `took`.
-    static bool waitUntil(double seconds, const std::function<bool()>& done, double* took = nullptr) {
+    // Polls the condition in real time, however long the machine takes (until the test's hang
+    // guard gives up); whether it came true, and the seconds it took in `took`.
+    static bool waitUntil(const std::function<bool()>& done, double* took = nullptr) {
         const auto start = std::chrono::steady_clock::now();
-        const auto giveUp = start + std::chrono::duration<double>(seconds);
-        bool came = true;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > giveUp) {
-                came = false;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const bool came = hangguard::WaitUntil(done, std::chrono::milliseconds(100));
         if (took) *took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return came;
     }

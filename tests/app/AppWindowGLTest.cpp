@@ -11,13 +11,14 @@
 
 #include "platform/uikit/UIHostWindow.h"
 #include "support/AppHarness.h"
+#include "support/HangGuard.h"
 #include "support/VirtualDisplay.h"
 
 namespace {
 
 TEST(AppWindow, APushedClickOnTheShutterTakesOnePhoto) {
     ::unsetenv("SDL_VIDEODRIVER");
-    VirtualDisplay display;
+    VirtualDisplay display(hangguard::SecondsLeft());
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
 
     AppLaunch launch;
@@ -45,12 +46,11 @@ TEST(AppWindow, APushedClickOnTheShutterTakesOnePhoto) {
     }
     // Until the photo is in and the shutter free again (the real clock: focus wait, capture,
     // indicator, render and save).
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    do {
-        shown->runTurn(0.01);
-        app.settle();
-    } while ((app.photos().empty() || AmbrelViewController::shutterBusy()) &&
-             std::chrono::steady_clock::now() < giveUp);
+    hangguard::WaitUntil([&app] { return !app.photos().empty() && !AmbrelViewController::shutterBusy(); },
+                         [&] {
+                             shown->runTurn(0.01);
+                             app.settle();
+                         });
     EXPECT_EQ(app.photos().size(), 1u);
     EXPECT_FALSE(AmbrelViewController::shutterBusy());
     shown.reset();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/imageio/ImageIO.h"
+#include "support/HangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -41,14 +42,19 @@ protected:
     // Runs the program in the folder with its own XDG folders and no display; `arguments`
     // already quoted. The child's exit-time leak scan is off, as for the render's runs. The GL
     // driver's shader cache is off unless `driverCache`. With `namespaceSetup`, the run is a
-    // script of the setup and the program, run in a user and mount namespace of its own.
+    // script of the setup and the program, run in a user and mount namespace of its own. A
+    // script's steps wait for their work up to the hang guard's settle limit, and a run that
+    // would never end is stopped at the test's deadline (status 124).
     Outcome Run(const std::string& arguments, bool driverCache = false, const std::string& namespaceSetup = "") const {
+        const std::string settle = arguments.find("--script") != std::string::npos
+                                       ? " --settle-limit " + hangguard::SettleLimitArgument()
+                                       : "";
         std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" +
                               (driverCache ? "" : " MESA_SHADER_CACHE_DISABLE=true") + " XDG_CONFIG_HOME='" +
                               (folder / "config").string() + "' XDG_DATA_HOME='" + (folder / "data").string() +
                               "' XDG_CACHE_HOME='" + (folder / "cache").string() +
-                              "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + TAVORIN_EXECUTABLE "' " +
-                              arguments + " >/dev/null 2>stderr.txt";
+                              "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + hangguard::ShellTimeout() + "'" +
+                              TAVORIN_EXECUTABLE "' " + arguments + settle + " >/dev/null 2>stderr.txt";
         if (!namespaceSetup.empty()) {
             // The run's status, once whatever the setup started in the background has ended.
             std::ofstream(folder / "run.sh") << namespaceSetup << "\n"
@@ -166,9 +172,9 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
         fs::remove_all(folder / "shots");
         fs::remove(folder / "out.jpg");
         // Timed from the index's making, so that a slow start (a loaded machine, a sanitized
-        // build) does not find the disk full already, for up to a minute.
-        const std::string filler = "(for i in $(seq 600); do [ -e '" +
-                                   (cache / "mesa_shader_cache" / "index").string() +
+        // build) does not find the disk full already, however long it takes.
+        const std::string filler = "(for i in $(seq " + hangguard::Argument(hangguard::SecondsLeft() * 10) +
+                                   "); do [ -e '" + (cache / "mesa_shader_cache" / "index").string() +
                                    "' ] && break; sleep 0.1; done; sleep " + c.fillAfter +
                                    "; head -c 32M /dev/zero >'" + (cache / "fill").string() + "' 2>/dev/null) &";
         const Outcome outcome = Run(c.arguments, true, disk + "\n" + filler);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/imageio/ImageIO.h"
+#include "support/HangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -43,16 +44,18 @@ protected:
     }
 
     // Runs the program headless on the script with its own XDG folders; its standard error.
-    // A hang is cut short after two minutes (status 124).
+    // A hang is cut short at the test's deadline (status 124).
     int Run(std::string* err) const {
         const std::string command = "cd '" + folder.string() +
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME='" +
                                     (folder / "config").string() + "' XDG_DATA_HOME='" + (folder / "data").string() +
                                     "' XDG_CACHE_HOME='" + (folder / "cache").string() +
                                     "' MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\"" +
-                                    " timeout 120 '" TAVORIN_EXECUTABLE
+                                    " " + hangguard::ShellTimeout() +
+                                    "'" TAVORIN_EXECUTABLE
                                     "' --headless --camera simulated --script script.txt --screenshots shots"
-                                    " >/dev/null 2>stderr.txt";
+                                    " --settle-limit " +
+                                    hangguard::SettleLimitArgument() + " >/dev/null 2>stderr.txt";
         const int status = std::system(command.c_str());
         std::ifstream in(folder / "stderr.txt", std::ios::binary);
         err->assign(std::istreambuf_iterator<char>(in), {});

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/imageio/ImageIO.h"
+#include "support/HangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -54,15 +55,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs the program headless on the script; its exit status.
+    // Runs the program headless on the script; its exit status. Its steps wait for their work
+    // up to the hang guard's settle limit, and a run that would never end is stopped at the
+    // test's deadline (status 124).
     int Run(const std::string& script) {
         const fs::path file = folder / "script.txt";
         std::ofstream(file) << script;
-        const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + (folder / "config").string() +
-                                    "' TAVORIN_DESKTOP_OPENERS=0 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" +
-                                    TAVORIN_EXECUTABLE "' --headless --camera simulated --script '" + file.string() +
-                                    "' --screenshots '" + (folder / "shots").string() + "' >'" +
-                                    (folder / "out.txt").string() + "' 2>&1";
+        const std::string command =
+            "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + (folder / "config").string() +
+            "' TAVORIN_DESKTOP_OPENERS=0 ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + hangguard::ShellTimeout() +
+            "'" TAVORIN_EXECUTABLE "' --headless --camera simulated --settle-limit " +
+            hangguard::SettleLimitArgument() + " --script '" + file.string() + "' --screenshots '" +
+            (folder / "shots").string() + "' >'" + (folder / "out.txt").string() + "' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

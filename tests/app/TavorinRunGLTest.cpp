@@ -25,6 +25,7 @@
 #include "platform/opengles/EAGLContext.h"
 #include "platform/opengles/GLES.h"
 #include "support/CameraPhoto.h"
+#include "support/HangGuard.h"
 #include "support/ShellRun.h"
 
 namespace fs = std::filesystem;
@@ -40,16 +41,15 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-// Runs the program with `arguments` (already quoted) in `folder`, stopped after `seconds` if
-// given (status 124).
+// Runs the program with `arguments` (already quoted) in `folder`; a run that would never end is
+// stopped at the test's deadline (status 124).
 // The child's exit-time leak scan is switched off: under a loaded machine the sanitizer's
 // thread-stopping scan sometimes crashes among the GL driver's worker threads, which would turn
 // a passing run into an abort. The same render code is leak-checked in-process by the engine's
 // full-resolution tests.
-Outcome RunProgram(const fs::path& folder, const std::string& arguments, int seconds = 0) {
-    const std::string limit = seconds ? "timeout " + std::to_string(seconds) + " " : "";
+Outcome RunProgram(const fs::path& folder, const std::string& arguments) {
     return shellrun::RunShell("cd '" + folder.string() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " +
-                                  limit + "'" TAVORIN_EXECUTABLE "' " + arguments,
+                                  hangguard::ShellTimeout() + "'" TAVORIN_EXECUTABLE "' " + arguments,
                               folder / "stderr.txt");
 }
 
@@ -314,8 +314,8 @@ TEST_F(TavorinRun, WhatIsNotAFileIsRefusedAtOnce) {
         {"photo.jpg pipe.jpg", "the output \"pipe.jpg\" is a FIFO"},
     };
     for (const auto& c : cases) {
-        // The time limit turns a wait for ever into a failure (status 124) instead of a stuck test.
-        const Outcome run = RunProgram(folder, std::string("-q ") + c.arguments, 30);
+        // A wait for ever ends at the test's deadline, a failure (status 124) instead of a stuck test.
+        const Outcome run = RunProgram(folder, std::string("-q ") + c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
         EXPECT_FALSE(fs::exists(folder / "out.jpg"));

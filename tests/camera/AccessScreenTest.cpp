@@ -13,6 +13,7 @@
 #include "platform/authorization/AuthorizationStore.h"
 #include "platform/uikit/UIApplication.h"
 #include "support/AlertHarness.h"
+#include "support/HangGuard.h"
 #include "support/ImageRegions.h"
 #include "support/TouchHarness.h"
 
@@ -47,15 +48,13 @@ protected:
     std::shared_ptr<UILabel> label() const {
         return std::dynamic_pointer_cast<UILabel>(screen()->subviews().at(1)->subviews().at(1));
     }
-    // The answers come from the store's queue: turn the main loop until the condition holds
-    // (a wait for another thread, bounded only so that a fault fails instead of hanging).
+    // The answers come from the store's queue: turn the main loop until the condition holds.
     template <class Condition>
     bool turnUntil(Condition condition) {
-        for (int i = 0; i < 20000 && !condition(); ++i) {
+        return hangguard::WaitUntil(condition, [this] {
             ui.loop().runOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+        });
     }
     void tapAccessButton() {
         const auto button = accessButton();

@@ -12,6 +12,7 @@
 
 #include "camera/capture/AccessViewController.h"
 #include "platform/authorization/AuthorizationStore.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ protected:
         AuthorizationStore::resetShared();
         fs::remove_all(root);
     }
-    // The answer of a request, waited for (generously: it comes from another queue).
+    // The answer of a request, waited for (it comes from another queue).
     template <class Request>
     std::optional<int> Answer(Request request) {
         auto promise = std::make_shared<std::promise<int>>();
         auto future = promise->get_future();
         request([promise](int access) { promise->set_value(access); });
-        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return std::nullopt;
+        if (future.wait_until(hangguard::Deadline()) != std::future_status::ready) return std::nullopt;
         return future.get();
     }
     fs::path root;

@@ -6,6 +6,7 @@
 #include "platform/avfoundation/CaptureRig.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIScreen.h"
+#include "support/HangGuard.h"
 
 class CameraRigFixture : public ::testing::Test {
 protected:
@@ -16,6 +17,7 @@ protected:
         profile.orientation = UIDeviceOrientation::Portrait;
         UIDeviceProfile::setCurrent(profile);
         loop.useManualClock(100);
+        loop.setSettleLimit(hangguard::SettleLimit());
         platform::SimulatedRigOptions options;
         options.backSensor = {160, 120};
         options.frontSensor = {80, 60};

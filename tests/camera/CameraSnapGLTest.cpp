@@ -22,6 +22,7 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/uikit/UIWindow.h"
+#include "support/HangGuard.h"
 #include "support/TouchHarness.h"
 
 namespace {
@@ -57,13 +58,10 @@ protected:
     // half a minute: the wait only gives up on a capture that never ends.
     template <typename Done>
     bool PumpUntil(Done done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > giveUp) return false;
+        return hangguard::WaitUntil(done, [this] {
             loop.advance(0.05);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        });
     }
     size_t PhotosInLibrary() {
         return PHAsset::fetchAssetsWithOptions({}, PHPhotoLibrary::sharedPhotoLibrary())->count();

@@ -20,6 +20,7 @@
 #include "engine/AmbrelGraphicsController.h"
 #include "engine/view/GraphicsView.h"
 #include "platform/avfoundation/SimulatedCamera.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -208,9 +209,10 @@ TEST(CameraViewLibavTest, ATestSourceReachesTheView) {
     view->setDelegate(&delegate);
     view->startVideoController();
     // One pass at a time: with the display link drawing, the loop is never idle.
-    const double limit = loop.now() + 30;
-    while (delegate.nextImages == 0 && loop.now() < limit)
-        if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    hangguard::WaitUntil([&delegate] { return delegate.nextImages != 0; },
+                         [&loop] {
+                             if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
     EXPECT_EQ(delegate.nextImages, 1);
     EXPECT_EQ(view->nativeVideoDimensions().width, 320);
     EXPECT_EQ(view->nativeVideoDimensions().height, 240);

@@ -16,6 +16,7 @@
 #include "camera/movie/QVImageOrientation.h"
 #include "camera/movie/QVRealTimeVideoRecorder.h"
 #include "platform/avfoundation/AVAssetReader.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -48,12 +49,10 @@ struct TestFrames : QVRealTimeVideoRecorderFrame {
     CMTime startTime() override { return start; }
 };
 
-// Waits (at most 30 s, a bound for a stuck encoder, not a speed check) until the recorder's
-// encoding queue has room, so that no frame of a test is dropped.
+// Waits until the recorder's encoding queue has room, so that no frame of a test is dropped.
 void WaitUntilReady(const QVRealTimeVideoRecorder& recorder) {
-    for (int i = 0; i < 30000 && !recorder.readyForAnotherFrame(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(recorder.readyForAnotherFrame());
+    ASSERT_TRUE(hangguard::WaitUntil([&recorder] { return recorder.readyForAnotherFrame(); }))
+        << "the encoder never had room again";
 }
 
 CMSampleBufferRef Sound(int startMs, int ms = 20) {

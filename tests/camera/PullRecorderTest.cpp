@@ -13,6 +13,7 @@
 #include "camera/movie/QVVideoRecorder.h"
 #include "platform/avfoundation/AVAssetReader.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -60,14 +61,13 @@ struct Supplier : QVVideoRecorderDelegate {
     std::thread::id mainThread = std::this_thread::get_id();
 };
 
-// Turns the main loop until the delegate hears of the movie, or 30 s pass (a bound for a stuck
-// pump, not a speed check).
+// Turns the main loop until the delegate hears of the movie.
 bool RunUntilFinished(const Supplier& supplier) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (supplier.finished.empty() && std::chrono::steady_clock::now() < limit)
-        if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !supplier.finished.empty();
+    return hangguard::WaitUntil([&supplier] { return !supplier.finished.empty(); },
+                                [&loop] {
+                                    if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                });
 }
 
 int CountFrames(const std::string& path) {

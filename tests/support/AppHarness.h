@@ -42,6 +42,7 @@
 #include "platform/uikit/UIApplicationMain.h"
 #include "platform/uikit/UIInputDriver.h"
 #include "platform/uikit/UIScreen.h"
+#include "support/HangGuard.h"
 #include "support/ImageRegions.h"
 
 struct AppLaunch {
@@ -74,6 +75,7 @@ public:
 
     explicit AppHarness(AppLaunch options = {}) : options_(std::move(options)) {
         loop().useManualClock(1000);
+        loop().setSettleLimit(hangguard::SettleLimit());
         // The GL driver keeps its shader cache under the first test's folder, removed after it.
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         UIDeviceProfile profile = options_.profile;
@@ -290,12 +292,10 @@ private:
     }
     template <typename Done>
     void waitFor(Done done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+        EXPECT_TRUE(hangguard::WaitUntil(done, [] {
             loop().runUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(done()) << "the library did not answer";
+        })) << "the library did not answer";
     }
 
     AppLaunch options_;

@@ -13,6 +13,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "support/HangGuard.h"
 #include "support/ImageRegions.h"
 #include "support/TouchHarness.h"
 
@@ -22,6 +23,7 @@ protected:
     void SetUp() override {
         ui = std::make_unique<TouchHarness>();
         loop.useManualClock(kStart);
+        loop.setSettleLimit(hangguard::SettleLimit());
         window = ui->window;
         window->setBackgroundColor(UIColor::whiteColor());
     }

@@ -2,7 +2,7 @@
 // A desktop whose `xdg-open` the test writes: a real shell script first in PATH (or none at all)
 // for the life of the object, which records its process and arguments and then runs the given
 // body ("exit 3", "kill -9 $$"). `waitForOutcome` turns the harness's loop until the program's
-// outcome has had time to arrive: an alert shown, or the script ended and reaped.
+// outcome has arrived: an alert shown, or (where none is expected) the script ended and reaped.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/uikit/UIAlertPresentation.h"
+#include "support/HangGuard.h"
 #include "support/TouchHarness.h"
 
 class FakeXdgOpen {
@@ -51,22 +52,29 @@ public:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    // The alert that came of the launch, or null once the script has ended (or never started)
-    // and its outcome has had a moment to arrive. A real program runs beside the test; the
-    // bound only keeps a broken run from hanging.
-    UIAlertPresentation* waitForOutcome(TouchHarness& ui) const {
+    // The alert that came of the launch. A real program runs beside the test, in real time.
+    // Where an alert is expected, it is waited for however long the machine takes. Where none
+    // is, the wait ends once the script has ended (or never started) and its outcome has had a
+    // moment to arrive: an outcome later than that can only let a wrong alert pass unseen,
+    // never fail a right run.
+    UIAlertPresentation* waitForOutcome(TouchHarness& ui, bool alertExpected = true) const {
         using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
         std::optional<Clock::time_point> ended;
-        while (Clock::now() < deadline) {
-            ui.advance(0.01);
-            if (UIAlertPresentation* shown = UIAlertPresentation::shown()) return shown;
-            if (!ended && hasEnded()) ended = Clock::now();
-            if (ended && Clock::now() - *ended > std::chrono::milliseconds(300)) return nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ADD_FAILURE() << "the stand-in xdg-open never ended";
-        return nullptr;
+        UIAlertPresentation* shown = nullptr;
+        const bool came = hangguard::WaitUntil(
+            [&] {
+                if ((shown = UIAlertPresentation::shown())) return true;
+                if (!ended && hasEnded()) ended = Clock::now();
+                return !alertExpected && ended && Clock::now() - *ended > std::chrono::milliseconds(300);
+            },
+            [&ui] {
+                ui.advance(0.01);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        if (!came)
+            ADD_FAILURE() << (ended ? "the stand-in xdg-open ended, but no alert came of it"
+                                    : "the stand-in xdg-open never ended");
+        return shown;
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "support/AlertHarness.h"
 #include "support/ControllerFixture.h"
+#include "support/HangGuard.h"
 
 class OpenerFixture : public ControllerFixture {
 protected:
@@ -90,13 +91,11 @@ protected:
         writeOpeners(nlohmann::json{{"openers", openers}}.dump());
     }
 
-    // Waits for the program's record (a real program runs beside the test; the bound only
-    // keeps a broken run from hanging).
+    // Waits for the program's record (a real program runs beside the test).
     std::optional<Record> waitForRecord() const {
         const auto args = root / "record" / "args";
-        for (int i = 0; i < 3000 && !std::filesystem::exists(args); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!std::filesystem::exists(args)) return std::nullopt;
+        if (!hangguard::WaitUntil([&args] { return std::filesystem::exists(args); }, std::chrono::milliseconds(10)))
+            return std::nullopt;
         Record record;
         std::ifstream in(args, std::ios::binary);
         std::string argument;

@@ -18,6 +18,7 @@
 #include "platform/uikit/UIInputDriver.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "support/HangGuard.h"
 #include "support/ImageRegions.h"
 
 // A button of the custom type at the frame, placed in `parent`.
@@ -41,6 +42,7 @@ public:
     explicit TouchHarness(UIDeviceProfile profile = UIDeviceProfile::phone()) {
         UIDeviceProfile::setCurrent(std::move(profile));
         loop().useManualClock(0);
+        loop().setSettleLimit(hangguard::SettleLimit());
         window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
         window->setBackgroundColor(UIColor::blackColor());
         window->makeKeyAndVisible();

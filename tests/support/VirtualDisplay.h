@@ -7,12 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const char* size = "1024x1500x24") {
+    static constexpr const char* kSize = "1024x1500x24";
+    // A server that has not said its number within `startSeconds` is taken as none.
+    explicit VirtualDisplay(const char* size = kSize) : VirtualDisplay(20, size) {}
+    explicit VirtualDisplay(double startSeconds, const char* size = kSize) {
         int channel[2];
         if (::pipe(channel) != 0) return;
         pid_ = ::fork();
@@ -28,7 +33,13 @@ public:
         std::string number;
         pollfd wait{channel[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&wait, 1, 20000) == 1 && ::read(channel[0], &c, 1) == 1 && c != '\n') number += c;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
+        const auto left = [&giveUp] {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+            return static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 0));
+        };
+        while (::poll(&wait, 1, left()) == 1 && ::read(channel[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(channel[0]);
         ready_ = c == '\n' && !number.empty();
         if (ready_) ::setenv("DISPLAY", (":" + number).c_str(), 1);

@@ -20,6 +20,7 @@
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PhotoBitmaps.h"
+#include "support/HangGuard.h"
 #include "support/TouchHarness.h"
 
 namespace browsertest {
@@ -106,12 +107,11 @@ public:
     // The manual clock moves a frame at a time meanwhile, so animations (of updates, say) end.
     static bool pump(const std::function<bool()>& done) {
         auto& loop = NSRunLoop::mainRunLoop();
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) return false;
-            loop.advance(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (!hangguard::WaitUntil(done, [&loop] {
+                loop.advance(1.0 / 60);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }))
+            return false;
         loop.runUntilIdle();
         return true;
     }

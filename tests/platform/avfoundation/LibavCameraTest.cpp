@@ -19,6 +19,7 @@
 #include "platform/avfoundation/LibavCamera.h"
 #include "platform/avfoundation/V4L2Controls.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -35,15 +36,13 @@ public:
     }
 };
 
-// Turns the real-clock main loop until `done` or 30 s pass (a bound for a stalled reader,
-// not a speed check).
+// Turns the real-clock main loop until `done` (or the test's hang guard gives up).
 template <class Done>
 bool RunUntil(Done done) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
-    const double limit = loop.now() + 30;
-    while (!done() && loop.now() < limit)
+    return hangguard::WaitUntil(done, [&loop] {
         if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
+    });
 }
 
 // A running session of the camera (photo preset) with a video data output and a still output.

@@ -16,6 +16,7 @@
 #include "platform/avfoundation/AVAssetReader.h"
 #include "platform/avfoundation/AVAssetWriter.h"
 #include "platform/avfoundation/AVAssetWriterInputPixelBufferAdaptor.h"
+#include "support/HangGuard.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -107,12 +108,9 @@ std::vector<CMSampleBufferRef> ReadAll(const std::string& path, AVMediaKind type
     return samples;
 }
 
-// Waits (at most 30 s, a bound for a stuck encoder, not a speed check) until a real-time input
-// has room again.
+// Waits until a real-time input has room again (or the test's hang guard gives up).
 bool WaitUntilReady(const AVAssetWriterInput& input) {
-    for (int i = 0; i < 30000 && !input.isReadyForMoreMediaData(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return input.isReadyForMoreMediaData();
+    return hangguard::WaitUntil([&input] { return input.isReadyForMoreMediaData(); });
 }
 
 const RGB kRed{230, 20, 20}, kGreen{20, 200, 40}, kBlue{30, 40, 220};

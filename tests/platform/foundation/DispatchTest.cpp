@@ -14,12 +14,16 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "support/HangGuard.h"
 
 namespace {
 
 class DispatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { loop.useManualClock(50); }
+    void SetUp() override {
+        loop.useManualClock(50);
+        loop.setSettleLimit(hangguard::SettleLimit());
+    }
     void TearDown() override { loop.advance(3600); }
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
 };
@@ -208,9 +212,10 @@ TEST_F(DispatchTest, AManualClockDoesNotWaitForAContinuousSource) {
             });
         });
     }
-    loop.setSettleLimit(5);
+    const NSTimeInterval limit = loop.settleLimit();
+    loop.setSettleLimit(5);  // a wait for the held frame would fail soon
     loop.advance(1);
-    loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
+    loop.setSettleLimit(limit);
     EXPECT_DOUBLE_EQ(loop.now(), 51);
     open.set_value();
     // The first frame may not have run yet: its hand-on then queues behind the first empty
@@ -225,6 +230,7 @@ TEST_F(DispatchTest, AManualClockGivesUpAfterTheLimitNamingWhatItWaitedFor) {
     auto stuck = dispatch_queue_create("tavorin.test.stuck");
     dispatch_async(stuck, [gate = open.get_future().share()] { gate.wait(); });
     dispatch_async(stuck, [] {});
+    const NSTimeInterval limit = loop.settleLimit();
     loop.setSettleLimit(0.2);
     std::string said;
     try {
@@ -232,7 +238,7 @@ TEST_F(DispatchTest, AManualClockGivesUpAfterTheLimitNamingWhatItWaitedFor) {
     } catch (const NSRunLoopSettleTimeout& timeout) {
         said = timeout.what();
     }
-    loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
+    loop.setSettleLimit(limit);
     EXPECT_EQ(said, "still waiting after 0.2 s for work under way: tavorin.test.stuck (2)");
     EXPECT_DOUBLE_EQ(loop.now(), 50) << "the clock stayed";
     open.set_value();

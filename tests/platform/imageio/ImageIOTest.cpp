@@ -3,8 +3,13 @@
 // not a file, and file writing.
 #include "DamagedImages.h"
 
-#include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "support/HangGuard.h"
 
 using namespace platform;
 using namespace imageio_test;
@@ -303,12 +308,20 @@ TEST(ImageIOErrors, WhatIsNotAFileIsRefusedAtOnce) {
                  {"/dev/zero", "a device"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const auto started = std::chrono::steady_clock::now();
-        ImageIOError error;
-        EXPECT_FALSE(ImageSource::createWithFile(c.path, &error));
+        // On a thread of its own, so that an open that waits for ever fails the test at its
+        // deadline instead of holding it.
+        auto refused = std::make_shared<std::promise<std::pair<bool, ImageIOError>>>();
+        auto answer = refused->get_future();
+        std::thread([path = c.path, refused] {
+            ImageIOError error;
+            const bool made = static_cast<bool>(ImageSource::createWithFile(path, &error));
+            refused->set_value({made, error});
+        }).detach();
+        ASSERT_EQ(answer.wait_until(hangguard::Deadline()), std::future_status::ready) << "still not refused";
+        const auto [made, error] = answer.get();
+        EXPECT_FALSE(made);
         EXPECT_EQ(error.code, ImageIOErrorCode::FileUnreadable);
         EXPECT_NE(error.message.find(std::string("is ") + c.kind), std::string::npos) << error.message;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     }
     ::close(sock);
 }

@@ -23,6 +23,7 @@
 #include "platform/photos/PHContentEditingInput.h"
 #include "platform/photos/PHContentEditingOutput.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "support/HangGuard.h"
 
 namespace phototest {
 
@@ -47,12 +48,11 @@ inline std::string WriteImage(const std::string& path, std::uint32_t w, std::uin
 // Turns the main loop until the condition holds (work runs on other threads meanwhile).
 inline bool PumpUntil(const std::function<bool()>& done) {
     auto& loop = NSRunLoop::mainRunLoop();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        loop.runUntilIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!hangguard::WaitUntil(done, [&loop] {
+            loop.runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }))
+        return false;
     loop.runUntilIdle();
     return true;
 }
@@ -73,6 +73,7 @@ public:
         AuthorizationStore::shared().setStatus(AuthorizationService::Photos, kAuthorizationAuthorized);
         PHPhotoLibrary::resetSharedPhotoLibrary();
         NSRunLoop::mainRunLoop().useManualClock(0);
+        NSRunLoop::mainRunLoop().setSettleLimit(hangguard::SettleLimit());
         libraryPath = (root / "Library").string();
         library = open();
         ASSERT_TRUE(library);

@@ -12,6 +12,7 @@
 #include "platform/mobilecoreservices/UTType.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
+#include "support/HangGuard.h"
 #include "support/OpenerFixture.h"
 
 namespace {
@@ -136,11 +137,12 @@ TEST_F(DocumentInteractionTest, AnOpenerThatCannotStartOrFailsSaysWhyInAnAlert) 
         auto controller = controllerFor(writeFile("Tavorin.jpg"));
         ASSERT_TRUE(controller->presentOpenInMenuFromRect(CGRectZero, nullptr, true));
         choose(c.opener);
-        // The program runs beside the test; the bound only keeps a broken run from hanging.
-        for (int i = 0; i < 2000 && !UIAlertPresentation::shown(); ++i) {
-            ui->advance(0.01);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // The program runs beside the test, in real time.
+        hangguard::WaitUntil([] { return UIAlertPresentation::shown() != nullptr; },
+                             [this] {
+                                 ui->advance(0.01);
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             });
         UIAlertPresentation* shown = UIAlertPresentation::shown();
         ASSERT_NE(shown, nullptr) << c.opener << ": the failure is said";
         EXPECT_EQ(shown->title, "Cannot Open In " + c.opener);

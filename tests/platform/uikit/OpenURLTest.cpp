@@ -83,7 +83,7 @@ TEST(OpenURLTest, ADesktopThatCannotOpenTheAddressSaysWhyInAnAlert) {
         FakeXdgOpen desktop(c.xdgOpen);
         // Started is all the answer says; how it ended comes later, in the alert.
         EXPECT_EQ(app.openURL(c.url), c.xdgOpen.has_value());
-        UIAlertPresentation* shown = desktop.waitForOutcome(ui);
+        UIAlertPresentation* shown = desktop.waitForOutcome(ui, !c.said.empty());
         if (c.xdgOpen) EXPECT_EQ(desktop.arguments(), c.url + "\n") << "the address as the one argument";
         if (c.said.empty()) {
             EXPECT_EQ(shown, nullptr) << "an address opened says nothing";

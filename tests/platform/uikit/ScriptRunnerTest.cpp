@@ -155,10 +155,11 @@ TEST_F(ScriptRunnerTest, WorkThatDoesNotEndWithinTheLimitStopsTheScriptNamingIt)
     auto stuck = dispatch_queue_create("tavorin.test.stuck");
     dispatch_async(stuck, [gate = open.get_future().share()] { gate.wait(); });
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    const NSTimeInterval limit = loop.settleLimit();
     loop.setSettleLimit(0.2);
     std::string error;
     EXPECT_FALSE(run("# held\nwait 1\ntap 150 530\n", &error));
-    loop.setSettleLimit(NSRunLoop::kDefaultSettleLimit);
+    loop.setSettleLimit(limit);
     EXPECT_EQ(error, "line 2: still waiting after 0.2 s for work under way: tavorin.test.stuck");
     EXPECT_EQ(taps, 0);
     open.set_value();

@@ -15,6 +15,7 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "screens/rating/RatingPrompt.h"
+#include "support/HangGuard.h"
 
 class RecordingDelegate : public RatingPromptDelegate {
 public:
@@ -45,6 +46,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         loop.useManualClock(0);
+        loop.setSettleLimit(hangguard::SettleLimit());
         store = std::make_unique<UserDefaults>(dir / "defaults.json");
     }
     void TearDown() override {
@@ -79,19 +81,20 @@ protected:
         prompt->setDaysUntilPrompt(3);
         prompt->setRemindPeriod(7);
         prompt->setAppStoreCountry("US");
-        prompt->setLookupTimeout(5);
+        // The loopback store answers however long a busy machine takes it.
+        prompt->setLookupTimeout(hangguard::SecondsLeft());
         loop.runUntilIdle();  // the queued launch
         return *prompt;
     }
     RatingPrompt& Launch() { return Launch(Services()); }
-    // Turns the main queue until the look-up's outcome has come (at most 20 s: a bound for a
-    // stuck look-up, not a speed check).
+    // Turns the main queue until the look-up's outcome has come.
     void AwaitOutcome() {
-        for (int i = 0; i < 20000 && prompt->checkingForPrompt(); ++i) {
-            loop.runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_FALSE(prompt->checkingForPrompt()) << "no outcome";
+        ASSERT_TRUE(hangguard::WaitUntil([this] { return !prompt->checkingForPrompt(); },
+                                         [this] {
+                                             loop.runOnce();
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                         }))
+            << "no outcome";
     }
     bool Logged(const std::string& fragment) const {
         for (const std::string& line : logs)

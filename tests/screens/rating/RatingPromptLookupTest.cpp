@@ -1,9 +1,12 @@
 // The rating prompt's store look-up against a real HTTP server on 127.0.0.1: what it asks,
 // what it stores, when it shows the alert, and every failure ending cleanly.
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "RatingPromptFixture.h"
+#include "support/HangGuard.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {
@@ -130,6 +133,13 @@ TEST_F(RatingPromptLookup, FailuresEndCleanly) {
         {"results an object", json(R"({"results": {}})"), RatingPromptJSONErrorDomain, 1},
         {"results empty", json(R"({"results": []})"), RatingPromptErrorDomain, 2},
         {"no results", json(R"({"resultCount": 0})"), RatingPromptErrorDomain, 2},
+        // As a busy machine answers: later than the stalled row's limit, and still the answer.
+        {"no results, late",
+         [](const std::string&) {
+             std::this_thread::sleep_for(std::chrono::seconds(1));
+             return LoopbackHttpServer::reply(200, R"({"resultCount": 0})");
+         },
+         RatingPromptErrorDomain, 2},
         {"last entry not an object", json(R"({"results": [)" + Entry("com.quorvin.tavorin", "5") + ", 7]}"),
          RatingPromptErrorDomain, 2},
         {"negative id", json(Results(Entry("com.quorvin.tavorin", "-5"))), RatingPromptErrorDomain, 2},
@@ -159,7 +169,7 @@ TEST_F(RatingPromptLookup, FailuresEndCleanly) {
         if (row.script) server.setScript(row.script);
         const size_t asked = server.targets().size();
         Ready();
-        prompt->setLookupTimeout(0.5);
+        if (name == "stall past the timeout") prompt->setLookupTimeout(0.5);
         delegate.errors.clear();
         logs.clear();
         LookUp();
@@ -215,11 +225,10 @@ TEST_F(RatingPromptLookup, DestroyedDuringAStalledLookUp) {
         ++asked;
         return Answer{200, "", {}, true};
     });
-    Ready();
-    prompt->setLookupTimeout(60);
+    Ready();  // the look-up's own time limit is the hang guard's: it stalls for the whole test
     prompt->promptIfNetworkAvailable();
     prompt->promptIfNetworkAvailable();
-    for (int i = 0; i < 5000 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    hangguard::WaitUntil([&asked] { return asked != 0; });
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(prompt->checkingForPrompt());
     prompt.reset();

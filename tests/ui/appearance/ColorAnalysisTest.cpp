@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/foundation/NSRunLoop.h"
+#include "support/HangGuard.h"
 #include "support/PixelImage.h"
 #include "ui/appearance/ColorAnalysis.h"
 #include "ui/appearance/UIColor+ColorUtility.h"
@@ -98,9 +99,11 @@ TEST(ColorAnalysisTest, BackgroundAnalysisDeliversOnTheMainQueue) {
         EXPECT_TRUE(NSThread::isMainThread());
         result = std::move(a);
     });
-    for (int i = 0; i < 10000 && !result; ++i)
-        if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(result);
+    hangguard::WaitUntil([&result] { return result != nullptr; },
+                         [&loop] {
+                             if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         });
+    ASSERT_TRUE(result) << "the analysis never answered";
     EXPECT_EQ(CGImageGetWidth(result->image()->CGImage()), 512u);
     EXPECT_EQ(result->backgroundColor(), binColour({20, 30, 90, 255}));
 }
