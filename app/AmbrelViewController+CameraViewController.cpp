@@ -100,28 +100,28 @@ void AmbrelViewController::showNoCameraNotice(bool show) {
 
 void AmbrelViewController::animateCameraButtonAction() {
     // Busy only once a capture really starts: with the preview stopped, or no camera, nothing
-    // is taken.
-    if (gShutterBusy || !graphicsView_->graphicsView()->isAnimating() || !cameraAvailable()) return;
+    // is taken. The flag is set before the snap, whose completion may come at once and free it.
+    if (gShutterBusy || !cameraAvailable()) return;
     gShutterBusy = true;
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    CameraController::of(*graphicsView_->graphicsView())
-        .captureSnap(
-            [this, weak] {
-                if (!weak.expired()) animateShutter(nullptr);
-            },
-            [this, weak](const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata,
-                         const NSErrorPtr& error) {
-                if (weak.expired() || !image) {
-                    gShutterBusy = false;
-                    // No picture came: said as a failed save is, and nothing was written.
-                    if (!weak.expired()) reportSaveFailure(error);
-                    return;
-                }
-                AmbrelActivityView::beginAnimateActivityViewInView(graphicsView_, [this, weak, image, metadata](bool) {
-                    if (!weak.expired()) saveCapture(image, metadata);
-                    else AmbrelActivityView::finishAnimateActivityView([](bool) { gShutterBusy = false; });
-                });
+    const bool started = graphicsView_->animateCameraSnap(
+        [this, weak] {
+            if (!weak.expired()) animateShutter(nullptr);
+        },
+        [this, weak](const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata,
+                     const NSErrorPtr& error) {
+            if (weak.expired() || !image) {
+                gShutterBusy = false;
+                // No picture came: said as a failed save is, and nothing was written.
+                if (!weak.expired()) reportSaveFailure(error);
+                return;
+            }
+            AmbrelActivityView::beginAnimateActivityViewInView(graphicsView_, [this, weak, image, metadata](bool) {
+                if (!weak.expired()) saveCapture(image, metadata);
+                else AmbrelActivityView::finishAnimateActivityView([](bool) { gShutterBusy = false; });
             });
+        });
+    if (!started) gShutterBusy = false;
 }
 
 void AmbrelViewController::animateShutter(BoolBlock completion) {

@@ -112,6 +112,11 @@ void GraphicsContentView::animateCameraEnabled(bool enabled, Block completion) {
     }
 }
 
+bool GraphicsContentView::animateCameraSnap(Block start, GraphicsViewCamera::SnapCompletion completion) {
+    if (!graphicsView_ || !graphicsView_->isAnimating()) return false;
+    return graphicsView_->captureSnap(std::move(start), std::move(completion));
+}
+
 bool GraphicsContentView::animateFrontBack(Block swapped) {
     // Without a running camera no frame ever comes to finish the swap.
     if (!graphicsView_ || !graphicsView_->isAnimating() || !graphicsView_->camera()) return false;

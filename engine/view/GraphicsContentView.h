@@ -54,6 +54,10 @@ public:
     // the feed starts and touches reach it. Disabling: feed stopped, touches off, no content,
     // then `completion` at once.
     void animateCameraEnabled(bool enabled, Block completion);
+    // Only while the camera runs: the camera's shutter, which holds touches while it focuses,
+    // runs `start`, takes one still and hands it to `completion`. Otherwise neither block runs.
+    // Answers whether a capture started.
+    bool animateCameraSnap(Block start, GraphicsViewCamera::SnapCompletion completion);
     // Only while the camera runs: the cameras are swapped; once the other camera's first frame
     // has come, `swapped` (when given) runs, then the camera-changed block, so that what shows
     // the camera's state (the flash) follows it. Answers whether a swap started.

@@ -105,8 +105,12 @@ TEST_F(ShutterTest, AStoppedPreviewTakesNothingAndLeavesTheShutterFree) {
     AmbrelViewController& screen = app.controller();
     screen.animateCameraEnabled(false);
     app.settle();
-    pressAndWait();
+    app.tap(AppHarness::phoneShutter());
+    EXPECT_FALSE(AmbrelViewController::shutterBusy());
+    EXPECT_FALSE(UIApplication::sharedApplication().isIgnoringInteractionEvents()) << "no capture waits for focus";
+    app.advance(3.5);
     EXPECT_EQ(app.photos().size(), 0u);
+    EXPECT_EQ(UIAlertPresentation::shown(), nullptr) << "nothing was tried, so nothing failed";
     EXPECT_FALSE(AmbrelViewController::shutterBusy());
     screen.animateCameraEnabled(true);
     app.advance(1);
