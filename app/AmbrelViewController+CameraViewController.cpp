@@ -47,15 +47,12 @@ FlashButtonView* AmbrelViewController::flashButtonView() const {
     return dynamic_cast<FlashButtonView*>(leftItemView_.get());
 }
 
-void AmbrelViewController::animateCameraShowing(bool show) {
-    graphicsView_->graphicsView()->showSupplementaryViews(show);
-}
+void AmbrelViewController::animateCameraShowing(bool show) { graphicsView_->animateCameraShowing(show); }
 
 void AmbrelViewController::animateCameraEnabled(bool enabled) {
     if (!graphicsView_->cameraChanged()) {
         graphicsView_->setCameraChanged([this] {
-            if (FlashButtonView* flash = flashButtonView())
-                flash->setFlashMode(graphicsView_->graphicsView()->flashMode());
+            if (FlashButtonView* flash = flashButtonView()) flash->setFlashMode(graphicsView_->flashMode());
         });
     }
     if (!graphicsView_->cameraSnapRequested())
@@ -103,28 +100,28 @@ void AmbrelViewController::showNoCameraNotice(bool show) {
 
 void AmbrelViewController::animateCameraButtonAction() {
     // Busy only once a capture really starts: with the preview stopped, or no camera, nothing
-    // is taken.
-    if (gShutterBusy || !graphicsView_->graphicsView()->isAnimating() || !cameraAvailable()) return;
+    // is taken. The flag is set before the snap, whose completion may come at once and free it.
+    if (gShutterBusy || !cameraAvailable()) return;
     gShutterBusy = true;
     std::weak_ptr<UIViewController> weak = weak_from_this();
-    CameraController::of(*graphicsView_->graphicsView())
-        .captureSnap(
-            [this, weak] {
-                if (!weak.expired()) animateShutter(nullptr);
-            },
-            [this, weak](const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata,
-                         const NSErrorPtr& error) {
-                if (weak.expired() || !image) {
-                    gShutterBusy = false;
-                    // No picture came: said as a failed save is, and nothing was written.
-                    if (!weak.expired()) reportSaveFailure(error);
-                    return;
-                }
-                AmbrelActivityView::beginAnimateActivityViewInView(graphicsView_, [this, weak, image, metadata](bool) {
-                    if (!weak.expired()) saveCapture(image, metadata);
-                    else AmbrelActivityView::finishAnimateActivityView([](bool) { gShutterBusy = false; });
-                });
+    const bool started = graphicsView_->animateCameraSnap(
+        [this, weak] {
+            if (!weak.expired()) animateShutter(nullptr);
+        },
+        [this, weak](const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata,
+                     const NSErrorPtr& error) {
+            if (weak.expired() || !image) {
+                gShutterBusy = false;
+                // No picture came: said as a failed save is, and nothing was written.
+                if (!weak.expired()) reportSaveFailure(error);
+                return;
+            }
+            AmbrelActivityView::beginAnimateActivityViewInView(graphicsView_, [this, weak, image, metadata](bool) {
+                if (!weak.expired()) saveCapture(image, metadata);
+                else AmbrelActivityView::finishAnimateActivityView([](bool) { gShutterBusy = false; });
             });
+        });
+    if (!started) gShutterBusy = false;
 }
 
 void AmbrelViewController::animateShutter(BoolBlock completion) {
@@ -195,23 +192,19 @@ void AmbrelViewController::animateAspectButtonAction() {
 }
 
 void AmbrelViewController::animateFlashButtonAction() {
-    if (FlashButtonView* flash = flashButtonView()) graphicsView_->graphicsView()->setFlashMode(flash->flashMode());
+    if (FlashButtonView* flash = flashButtonView()) graphicsView_->setFlashMode(flash->flashMode());
 }
 
 void AmbrelViewController::animateFrontBackButtonAction() {
-    std::shared_ptr<UIView> picture = graphicsView_;
-    std::shared_ptr<GraphicsView> camera = graphicsView_->graphicsView();
-    auto fadeIn = [picture] { UIView::animateWithDuration(kSwapFadeIn, [picture] { picture->setAlpha(1); }); };
+    std::shared_ptr<GraphicsContentView> picture = graphicsView_;
+    // Held by the picture's own view until the swap is done: not the picture itself.
+    auto fadeIn = [weak = std::weak_ptr<UIView>(picture)] {
+        if (auto view = weak.lock()) UIView::animateWithDuration(kSwapFadeIn, [view] { view->setAlpha(1); });
+    };
     UIView::animateWithDuration(
         kSwapFadeOut, [picture] { picture->setAlpha(0); },
-        [camera, fadeIn](bool) {
+        [picture, fadeIn](bool) {
             // A swap that cannot start brings the picture back at once.
-            if (!camera->isAnimating() || !camera->camera()) return fadeIn();
-            camera->setCameraSwappedBlock([target = camera.get(), fadeIn] {
-                const auto then = fadeIn;
-                target->setCameraSwappedBlock(nullptr);
-                then();
-            });
-            camera->swapFrontAndBackFacing();
+            if (!picture->animateFrontBack(fadeIn)) fadeIn();
         });
 }

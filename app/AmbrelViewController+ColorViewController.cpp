@@ -2,6 +2,7 @@
 // over the picture with the confirm/dismiss row below; every slider move recolours the custom
 // colour at once, dismissing puts back the colour the state began with.
 #include "app/AmbrelViewController.h"
+#include "app/controls/CollectionView.h"
 #include "app/settings/ColorView.h"
 #include "model/CollectionObject.h"
 #include "model/DeviceUtility.h"
@@ -21,9 +22,8 @@ void AmbrelViewController::animateColorView(bool show) {
             if (weak.expired()) return;
             if (dismissed && type_ && originalColorViewColor_) {
                 const CGColor original = originalColorViewColor_->CGColor();
-                type_->performSelectedObjectUpdates([original](CollectionObject* object) {
-                    if (object) object->setColor(original);
-                });
+                type_->performSelectedObjectUpdates(
+                    [this, original](CollectionObject* object) { recolorObject(object, original); });
             }
             animateColorView(false);
             animateConfirmDismissView(false);
@@ -39,9 +39,8 @@ void AmbrelViewController::animateColorView(bool show) {
         editor->setColorChanged([this, weak](const UIColor& color) {
             if (weak.expired() || !type_) return;
             const CGColor chosen = color.CGColor();
-            type_->performSelectedObjectUpdates([chosen](CollectionObject* object) {
-                if (object) object->setColor(chosen);
-            });
+            type_->performSelectedObjectUpdates(
+                [this, chosen](CollectionObject* object) { recolorObject(object, chosen); });
         });
         return;
     }
@@ -53,6 +52,13 @@ void AmbrelViewController::animateColorView(bool show) {
         // An editor opened again meanwhile is another one, and stays.
         if (!weak.expired() && colorView_ == editor) colorView_ = nullptr;
     });
+}
+
+// The item's swatch in the picker shows its colour: the cell is drawn again with it.
+void AmbrelViewController::recolorObject(CollectionObject* object, const CGColor& color) {
+    if (!object) return;
+    object->setColor(color);
+    if (collectionView_) collectionView_->reloadObject(object);
 }
 
 void AmbrelViewController::animateNavigationItemForColorView() {

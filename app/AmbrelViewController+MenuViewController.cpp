@@ -202,6 +202,8 @@ void AmbrelViewController::animateModeInfoView() {
                                               if (weak.expired()) return;
                                               if (modeInfoView_ == info) modeInfoView_ = nullptr;
                                               removeBackdropUnlessReused(presentation);
+                                              // The screen has been seen: the hint to open it ends.
+                                              animateModeInfoButton(false);
                                           });
         });
 }

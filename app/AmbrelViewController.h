@@ -60,6 +60,7 @@
 #include "ui/widgets/SlideView.h"
 #include "ui/widgets/TitleButtonView.h"
 
+class CollectionObject;
 class FlashButtonView;
 class UIBarButtonItem;
 class Type;
@@ -437,6 +438,9 @@ private:
     // Shows a menu panel over the backdrop, centred on the picture, kept in `property` while shown.
     template <typename Menu>
     void presentMenu(const std::shared_ptr<Menu>& menu, std::shared_ptr<Menu>& property);
+    // Gives the custom-colour item the colour and draws its cell in the picker again
+    // (AmbrelViewController+ColorViewController.cpp).
+    void recolorObject(CollectionObject* object, const CGColor& color);
 
     bool albumEditing_ = false;
     std::shared_ptr<GraphicsContentView> graphicsView_;

@@ -2,8 +2,8 @@
 // The camera's side of a graphics view: the capture controller whose frames, sound and swaps go
 // to the view, the focus and exposure under the user's fingers, the pinch zoom, the shutter's
 // wait, the snaps with the volume-button shutter, and the movie player playing into the view.
-// The view drives it through GraphicsViewCamera (start, stop, swap, flash, the focus and zoom
-// switches); the rest of the program reaches a view's controller with `of`.
+// The view drives it through GraphicsViewCamera (start, stop, swap, flash, the shutter, the
+// focus and zoom switches); the rest of the program reaches a view's controller with `of`.
 //
 // The maker `installInGraphicsViews` installs makes one for a view on the view's first camera
 // use; the view owns it. Main thread only.
@@ -27,10 +27,6 @@ class CameraController final : public GraphicsViewCamera, public VideoController
 public:
     using Block = std::function<void()>;
     using BoolBlock = std::function<void(bool)>;
-    // The still and its metadata; both empty when the capture failed, and then the error says
-    // why (null when a still was taken).
-    using SnapCompletion = std::function<void(
-        const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata, const NSErrorPtr& error)>;
 
     // Makes graphics views drive a camera controller, made on their first camera use; the
     // engine records movies through the camera's recorder from then on.
@@ -78,7 +74,7 @@ public:
     void setVolumeSnapBlock(Block block);
     // The shutter: touches held until the focus has settled, then `block`, then a snap whose
     // completion runs with full-quality noise reduction.
-    void captureSnap(Block block, SnapCompletion completion);
+    void captureSnap(Block block, SnapCompletion completion) override;
 
     // ---- The view's camera (GraphicsViewCamera) -----------------------------------------
     bool isFrontFacing() const override { return controller_.isFrontFacing(); }

@@ -11,7 +11,10 @@
 GraphicsContentView::GraphicsContentView(CGRect frame) : ImageContentView(frame) { setZoomEnabled(true); }
 
 GraphicsContentView::~GraphicsContentView() {
-    if (graphicsView_) graphicsView_->setGraphicsChanged(nullptr);  // its block points back here
+    if (!graphicsView_) return;
+    // Their blocks point back here.
+    graphicsView_->setGraphicsChanged(nullptr);
+    graphicsView_->setCameraSwappedBlock(nullptr);
 }
 
 const std::shared_ptr<GraphicsView>& GraphicsContentView::graphicsView() {
@@ -109,9 +112,31 @@ void GraphicsContentView::animateCameraEnabled(bool enabled, Block completion) {
     }
 }
 
+bool GraphicsContentView::animateCameraSnap(Block start, GraphicsViewCamera::SnapCompletion completion) {
+    if (!graphicsView_ || !graphicsView_->isAnimating()) return false;
+    return graphicsView_->captureSnap(std::move(start), std::move(completion));
+}
+
+bool GraphicsContentView::animateFrontBack(Block swapped) {
+    // Without a running camera no frame ever comes to finish the swap.
+    if (!graphicsView_ || !graphicsView_->isAnimating() || !graphicsView_->camera()) return false;
+    if (swapped) {
+        GraphicsView* target = graphicsView_.get();
+        graphicsView_->setCameraSwappedBlock([this, target, swapped] {
+            swapped();
+            cameraWillChange();
+            target->setCameraSwappedBlock(nullptr);  // the view runs a copy: this closure outlives it
+        });
+    }
+    graphicsView_->swapFrontAndBackFacing();
+    return true;
+}
+
 void GraphicsContentView::animateForCompare(bool showing, double angle, CGPoint point) {
     if (graphicsView_ && graphicsView_->isAnimating()) graphicsView_->setCompareShowing(showing, angle, point);
 }
+
+void GraphicsContentView::animateCameraShowing(bool showing) { graphicsView()->showSupplementaryViews(showing); }
 
 void GraphicsContentView::cameraWillChange() {
     if (cameraChanged_) cameraChanged_();
@@ -119,6 +144,8 @@ void GraphicsContentView::cameraWillChange() {
 
 // ---- Passed on ------------------------------------------------------------------------------------
 
+int64_t GraphicsContentView::flashMode() { return graphicsView()->flashMode(); }
+void GraphicsContentView::setFlashMode(int64_t mode) { graphicsView()->setFlashMode(mode); }
 bool GraphicsContentView::squareAspectRatio() { return graphicsView()->squareAspectRatio(); }
 void GraphicsContentView::setSquareAspectRatio(bool square) { graphicsView()->setSquareAspectRatio(square); }
 void GraphicsContentView::setShowOriginal(bool show) { graphicsView()->setShowOriginal(show); }

@@ -54,8 +54,19 @@ public:
     // the feed starts and touches reach it. Disabling: feed stopped, touches off, no content,
     // then `completion` at once.
     void animateCameraEnabled(bool enabled, Block completion);
+    // Only while the camera runs: the camera's shutter, which holds touches while it focuses,
+    // runs `start`, takes one still and hands it to `completion`. Otherwise neither block runs.
+    // Answers whether a capture started.
+    bool animateCameraSnap(Block start, GraphicsViewCamera::SnapCompletion completion);
+    // Only while the camera runs: the cameras are swapped; once the other camera's first frame
+    // has come, `swapped` (when given) runs, then the camera-changed block, so that what shows
+    // the camera's state (the flash) follows it. Answers whether a swap started.
+    bool animateFrontBack(Block swapped);
     // Only while the camera runs.
     void animateForCompare(bool showing, double angle, CGPoint point);
+    // The views over the preview (the focus squares, the grid) shown or hidden.
+    void animateCameraShowing(bool showing);
+    // Runs the camera-changed block, when set.
     void cameraWillChange();
     const Block& cameraChanged() const { return cameraChanged_; }
     void setCameraChanged(Block block) { cameraChanged_ = std::move(block); }
@@ -63,6 +74,9 @@ public:
     void setCameraSnapRequested(Block block) { cameraSnapRequested_ = std::move(block); }
 
     // ---- Passed on to the GraphicsView -------------------------------------------------------
+    // -1 for a camera without a flash.
+    int64_t flashMode();
+    void setFlashMode(int64_t mode);
     bool squareAspectRatio();
     void setSquareAspectRatio(bool square);
     void setShowOriginal(bool show);

@@ -1,6 +1,6 @@
 // The live camera's steps in the view: start and stop in step with the render loop and the
-// noise-reduction choice, swap, flash and the frame entry. The camera itself comes from the
-// camera layer through the installed maker.
+// noise-reduction choice, swap, the shutter, flash and the frame entry. The camera itself comes
+// from the camera layer through the installed maker.
 #include "engine/AmbrelGraphicsController.h"
 #include "engine/view/GraphicsView.h"
 
@@ -63,6 +63,12 @@ void GraphicsView::videoControllerDidSwapFrontAndBack(bool) {
     else enableZoom();
     setFrontFacing(front);
     if (const Block swapped = cameraSwappedBlock_) swapped();  // a copy: the block may replace itself
+}
+
+bool GraphicsView::captureSnap(Block block, GraphicsViewCamera::SnapCompletion completion) {
+    if (!camera()) return false;
+    camera()->captureSnap(std::move(block), std::move(completion));
+    return true;
 }
 
 int64_t GraphicsView::flashMode() { return camera() ? camera()->flashMode() : -1; }

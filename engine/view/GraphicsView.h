@@ -13,7 +13,7 @@
 // The source files: GraphicsView.cpp (layer, engine, frame loop, sizing, life cycle),
 // GraphicsViewImage.cpp (inputs, renders to images, display controls),
 // GraphicsViewAdjustments.cpp (named parameters, and the editing model's engine),
-// GraphicsView+Camera.cpp (the live camera: start, stop, swap,
+// GraphicsView+Camera.cpp (the live camera: start, stop, swap, the shutter,
 // flash and the frame entry), GraphicsView+SquareOverlay.cpp (the square crop overlay and the
 // grid), GraphicsView+Recording.cpp (movies through the engine), GraphicsView+TestAdjustments.cpp
 // (the developers' tuning panel). The camera's side of the view (its capture controller, focus,
@@ -34,6 +34,8 @@
 #include "modes/AdjustmentDictionary.h"
 #include "modes/ModeSelection.h"
 #include "platform/coremedia/CMSampleBuffer.h"
+#include "platform/foundation/NSError.h"
+#include "platform/imageio/ImageProperties.h"
 #include "platform/opengles/CAEAGLLayer.h"
 #include "platform/quartzcore/CADisplayLink.h"
 #include "platform/uikit/UIColor.h"
@@ -69,6 +71,11 @@ struct CameraSampleBuffer {
 // camera layer has them they do nothing.
 class GraphicsViewCamera {
 public:
+    // The still and its metadata; both empty when the capture failed, and then the error says
+    // why (null when a still was taken).
+    using SnapCompletion = std::function<void(
+        const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata, const NSErrorPtr& error)>;
+
     virtual ~GraphicsViewCamera() = default;
     virtual bool isFrontFacing() const = 0;
     virtual void start() = 0;
@@ -77,6 +84,9 @@ public:
     // -1 when the active camera has none.
     virtual int64_t flashMode() const = 0;
     virtual void setFlashMode(int64_t mode) = 0;
+    // The shutter: `block` once the camera is ready to take the still, then one still; the
+    // completion (may be empty) runs exactly once, on the main queue.
+    virtual void captureSnap(std::function<void()> block, SnapCompletion completion) = 0;
     virtual void enableFocus() {}
     virtual void disableFocus() {}
     virtual void enableZoom() {}
@@ -205,6 +215,9 @@ public:
     void startVideoController();
     void stopVideoController();
     void swapFrontAndBackFacing();
+    // The camera's shutter with its block and completion; false, and neither runs, without a
+    // camera.
+    bool captureSnap(Block block, GraphicsViewCamera::SnapCompletion completion);
     int64_t flashMode();
     void setFlashMode(int64_t mode);
     // The camera told of a swap with the first frame after it.

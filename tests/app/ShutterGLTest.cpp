@@ -1,12 +1,13 @@
 // The camera screen's shutter on the launched application: what each press saves into the
 // photo library as the settings say, presses that must take one photo only, the album button's
 // picture, a stopped preview, a failing capture, a library that cannot take the photo, and the
-// front/back swap's fades.
+// front/back swap's fades and the flash button that follows the camera swapped in.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "camera/buttons/FlashButtonView.h"
 #include "platform/imageio/ImageIO.h"
 #include "platform/foundation/NSLocalizedString.h"
 #include "platform/uikit/UIAlertPresentation.h"
@@ -104,8 +105,12 @@ TEST_F(ShutterTest, AStoppedPreviewTakesNothingAndLeavesTheShutterFree) {
     AmbrelViewController& screen = app.controller();
     screen.animateCameraEnabled(false);
     app.settle();
-    pressAndWait();
+    app.tap(AppHarness::phoneShutter());
+    EXPECT_FALSE(AmbrelViewController::shutterBusy());
+    EXPECT_FALSE(UIApplication::sharedApplication().isIgnoringInteractionEvents()) << "no capture waits for focus";
+    app.advance(3.5);
     EXPECT_EQ(app.photos().size(), 0u);
+    EXPECT_EQ(UIAlertPresentation::shown(), nullptr) << "nothing was tried, so nothing failed";
     EXPECT_FALSE(AmbrelViewController::shutterBusy());
     screen.animateCameraEnabled(true);
     app.advance(1);
@@ -212,6 +217,54 @@ TEST_F(ShutterTest, TheFrontBackSwapFadesThePictureOutAndBackIn) {
     screen.animateFrontBackButtonAction();
     app.advance(AmbrelViewController::kSwapFadeOut + AmbrelViewController::kSwapFadeIn + 0.1);
     EXPECT_EQ(picture.alpha(), 1);
+}
+
+TEST_F(ShutterTest, TheFlashButtonFollowsTheCameraSwappedInAndTheFlashChosenIsTheOneThePhotoIsTakenWith) {
+    AmbrelViewController& screen = app.controller();
+    auto tapFlash = [&] {
+        FlashButtonView* flash = screen.flashButtonView();
+        ASSERT_NE(flash, nullptr);
+        const CGRect r = flash->convertRectToView(flash->bounds(), nullptr);
+        app.tap({CGRectGetMidX(r), CGRectGetMidY(r)});
+        app.advance(FlashButtonView::kTransitionDuration + 0.1);
+    };
+    auto swap = [&] {
+        screen.animateFrontBackButtonAction();
+        app.advance(AmbrelViewController::kSwapFadeOut + AmbrelViewController::kSwapFadeIn + 0.3);
+    };
+    auto flashOfNewestPhoto = [&]() -> std::optional<std::int64_t> {
+        const auto photos = app.photos();
+        if (photos.empty()) return std::nullopt;
+        auto source = platform::ImageSource::createWithFile(photos.back().original.string());
+        if (!source) return std::nullopt;
+        const platform::ImageProperties properties = source->propertiesAtIndex();
+        const auto* flash = platform::ImagePropertyFind(properties, platform::kCGImagePropertyExifDictionary, "Flash");
+        return flash ? std::optional(flash->integer()) : std::nullopt;
+    };
+    ASSERT_NE(screen.flashButtonView(), nullptr);
+    EXPECT_EQ(screen.flashButtonView()->flashMode(), 0) << "the back camera's flash, off";
+
+    swap();
+    ASSERT_TRUE(screen.graphicsView()->graphicsView()->camera()->isFrontFacing());
+    EXPECT_EQ(screen.flashButtonView()->flashMode(), -1) << "the front camera has no flash";
+    EXPECT_EQ(screen.flashButtonView()->button().imageForState(UIControlStateNormal), nullptr) << "and shows none";
+    tapFlash();
+    tapFlash();
+    EXPECT_EQ(screen.flashButtonView()->flashMode(), -1) << "taps choose nothing for a camera without a flash";
+
+    swap();
+    ASSERT_FALSE(screen.graphicsView()->graphicsView()->camera()->isFrontFacing());
+    EXPECT_EQ(screen.flashButtonView()->flashMode(), 0) << "the back camera's flash as it is";
+    EXPECT_NE(screen.flashButtonView()->button().imageForState(UIControlStateNormal), nullptr);
+    pressAndWait();
+    EXPECT_EQ(flashOfNewestPhoto(), 0) << "off, as the button says";
+
+    tapFlash();  // auto
+    tapFlash();  // on
+    EXPECT_EQ(screen.flashButtonView()->flashMode(), 1);
+    EXPECT_EQ(screen.graphicsView()->flashMode(), 1) << "the camera's own";
+    pressAndWait();
+    EXPECT_EQ(flashOfNewestPhoto(), 1) << "taken with the flash";
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ public:
     void swapFrontAndBackCameras(bool video) override { note(video ? "swap video" : "swap"); }
     int64_t flashMode() const override { return 0; }
     void setFlashMode(int64_t) override {}
+    void captureSnap(std::function<void()>, SnapCompletion) override { note("snap"); }
     void enableFocus() override { note("focus on"); }
     void disableFocus() override { note("focus off"); }
     void enableZoom() override { note("zoom on"); }

@@ -1,10 +1,10 @@
 // The picker in a real window on the manual clock, over a list of the editing model: sections
 // cut at the headers, the widened frame and the centring insets, section insets, selections
-// from outside and by taps through the items (so the list learns of them), header taps that
-// open one category and close the others in one animated batch, the remembered item of a
-// category closed and reopened, scrolling to an item within the content's ends, the scroll
-// hook kept quiet while a list installs, turning the content with the device, and the spare
-// centring layout.
+// from outside and by taps through the items (so the list learns of them), an item's cell drawn
+// again, header taps that open one category and close the others in one animated batch, the
+// remembered item of a category closed and reopened, scrolling to an item within the content's
+// ends, the scroll hook kept quiet while a list installs, turning the content with the device,
+// and the spare centring layout.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,6 +212,26 @@ TEST_F(PickerTest, ItemTapsSelectThroughTheItemAndActionsAreNeverSelected) {
     EXPECT_TRUE(willSelect.empty());
     EXPECT_TRUE(picker->cellForObject(item(0, 0))->selectionView());
     EXPECT_FALSE(picker->cellForObject(item(0, 1))->selectionView());
+}
+
+TEST_F(PickerTest, ReloadingAnItemRedrawsItsShownCellSelectedAsItWasAndLeavesAnItemNotShownAlone) {
+    makeList({3, 2}, {true, false});
+    install(item(0, 1));
+    item(0, 1)->setColor(CGColor{0.1, 0.7, 0.7, 1});
+    item(1, 0)->setColor(CGColor{0.9, 0.9, 0.1, 1});
+    EXPECT_NE(picker->cellForObject(item(0, 1))->backgroundColor()->CGColor(), (CGColor{0.1, 0.7, 0.7, 1}))
+        << "drawn with the colour it had";
+    picker->reloadObject(item(0, 1));
+    picker->reloadObject(item(1, 0));  // in a closed category
+    advance(0.5);
+    CollectionViewCell* cell = picker->cellForObject(item(0, 1));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->backgroundColor()->CGColor(), (CGColor{0.1, 0.7, 0.7, 1}));
+    EXPECT_TRUE(cell->selectionView()) << "still shown selected";
+    EXPECT_EQ(picker->indexPathsForSelectedItems(), std::vector<NSIndexPath>{NSIndexPath::indexPathForItem(1, 0)});
+    EXPECT_EQ(picker->selectedObject(), item(0, 1));
+    EXPECT_TRUE(picker->categoryObjects()[1].empty()) << "the closed category stays closed";
+    EXPECT_EQ(picker->cellForObject(item(1, 0)), nullptr);
 }
 
 TEST_F(PickerTest, HeaderTapsOpenOneCategoryAndRememberTheItemOfOneJustClosed) {

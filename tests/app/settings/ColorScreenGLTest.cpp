@@ -1,10 +1,13 @@
 // The custom-colour state and the format dial's swipes in the launched application, on the
-// manual clock with real GL: the editor recolours the custom colour and the engine live,
-// dismissing restores both, confirming keeps them; swipes on the picture turn the dial.
+// manual clock with real GL: the editor recolours the custom colour, its swatch in the picker
+// and the engine live, dismissing restores them, confirming keeps them; swipes on the picture
+// turn the dial.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "app/controls/CollectionView.h"
+#include "app/controls/TypeSelectView.h"
 #include "app/settings/ColorView.h"
 #include "model/CollectionObject.h"
 #include "model/Type.h"
@@ -31,12 +34,29 @@ protected:
         custom->setColor(CGColor{0.8, 0.2, 0.1, 1});
         colors.setSelectedObject(custom);
         colors.raiseSelectedObjectBlock();  // applied afresh in this launch
-        app.controller().setType(&colors);
-        app.advance(0.2);
+        // The editing controls out, on the colour list, as a tap on the custom colour leaves them.
+        app.tap(middleOf(*app.controller().expandCollapseView()));
+        app.advance(1.0);
+        app.controller().typeSelectView()->setType(TypeController::TypeSelectionColor);
+        app.advance(1.5);
+        ASSERT_EQ(app.controller().type(), &colors);
     }
     CGColor engineColor() const {
         return {AppHarness::parameter("CA Photo Filter R"), AppHarness::parameter("CA Photo Filter G"),
                 AppHarness::parameter("CA Photo Filter B"), 1};
+    }
+    // The custom colour's swatch as the screen shows it: a patch inside its disc, between its
+    // edge and the ring of its picture, under the overlay of the selected item.
+    CGColor swatch() {
+        CollectionViewCell* cell = app.controller().collectionView()->cellForObject(custom);
+        EXPECT_TRUE(cell) << "the custom colour is shown in the picker";
+        if (!cell) return {};
+        const CGRect r = cell->convertRectToView(cell->bounds(), nullptr);
+        return app.meanColor(CGRectMake(CGRectGetMinX(r) + 2, CGRectGetMidY(r) - 1, 2, 2));
+    }
+    static CGColor underTheOverlay(CGColor color) {
+        const double shown = 1 - CollectionViewCell::kSelectedOverlayAlpha;
+        return {color.r * shown, color.g * shown, color.b * shown, 1};
     }
     // The confirm/dismiss row's buttons: dismiss first.
     UIView& rowButton(std::size_t i) {
@@ -53,6 +73,7 @@ protected:
 
 TEST_F(ColorScreen, SliderMovesRecolourLiveAndDismissingRestoresTheColour) {
     AmbrelViewController& screen = app.controller();
+    expectColor(swatch(), underTheOverlay({0.8, 0.2, 0.1, 1}), "the swatch", 0.05);
     screen.animateColorView(true);
     app.advance(1.0);
     auto editor = screen.colorView();
@@ -70,14 +91,34 @@ TEST_F(ColorScreen, SliderMovesRecolourLiveAndDismissingRestoresTheColour) {
     EXPECT_GT(std::abs(moved.b - 0.1) + std::abs(moved.g - 0.2), 0.1) << "another hue";
     expectColor(*custom->color(), moved, "the custom colour", 1e-6);
     expectColor(engineColor(), moved, "the engine", 0.01);
+    // The picker is away while the editor is up; its cell follows all the same.
+    CollectionViewCell* cell = screen.collectionView()->cellForObject(custom);
+    ASSERT_TRUE(cell && cell->backgroundColor());
+    expectColor(cell->backgroundColor()->CGColor(), moved, "the swatch's cell", 1e-6);
+    EXPECT_TRUE(cell->selectionView()) << "still the selected item";
 
     app.tap(middleOf(rowButton(0)));  // dismiss
     app.advance(1.0);
     expectColor(*custom->color(), {0.8, 0.2, 0.1, 1}, "restored", 1e-3);
     expectColor(engineColor(), {0.8, 0.2, 0.1, 1}, "the engine restored", 0.01);
+    expectColor(swatch(), underTheOverlay({0.8, 0.2, 0.1, 1}), "the swatch restored", 0.05);
     EXPECT_EQ(screen.colorView(), nullptr);
     EXPECT_EQ(editor->superview(), nullptr);
     EXPECT_FALSE(screen.originalColorViewColor());
+}
+
+TEST_F(ColorScreen, ConfirmingAMoveShowsTheNewColourOnTheSwatch) {
+    AmbrelViewController& screen = app.controller();
+    screen.animateColorView(true);
+    app.advance(1.0);
+    const CGPoint hue = middleOf(*screen.colorView()->hueSlideView());
+    app.drag(hue, {hue.x + 120, hue.y}, 0.4);
+    app.advance(0.3);
+    const CGColor moved = screen.colorView()->color().CGColor();
+    app.tap(middleOf(rowButton(1)));  // confirm
+    app.advance(1.0);
+    expectColor(*custom->color(), moved, "kept", 1e-6);
+    expectColor(swatch(), underTheOverlay(moved), "the swatch", 0.05);
 }
 
 TEST_F(ColorScreen, ConfirmingWithoutAMoveKeepsTheColourAndReopeningDuringTheCloseKeepsTheNewEditor) {

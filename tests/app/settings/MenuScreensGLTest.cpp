@@ -134,3 +134,24 @@ TEST_F(MenuScreens, TheModeInformationScreenMarksItsCategoryAndClosesOnlyOnceItH
     EXPECT_EQ(ViewUtility::fullScreenView(), nullptr);
     EXPECT_EQ(screen.graphicsView()->alpha(), 1);
 }
+
+TEST_F(MenuScreens, TheModeInformationScreensDismissalEndsTheInfoButtonsPulseOnceItHasLeft) {
+    AmbrelViewController& screen = app.controller();
+    app.tap(middleOf(*screen.expandCollapseView()));
+    app.advance(1.0);
+    ASSERT_TRUE(screen.infoButtonView());
+    app.tap(middleOf(*screen.infoButtonView()));
+    app.advance(1.0);
+    auto info = screen.modeInfoView();
+    ASSERT_TRUE(info);
+    app.tap(middleOf(*info->dismissView()));
+    app.advance(0.1);
+    ASSERT_TRUE(screen.modeInfoView()) << "still leaving";
+    // A pulse asked for while the screen leaves (as the controls coming back may ask) ends with
+    // the dismissal, not 0.4 s later.
+    screen.animateModeInfoButton(true);
+    app.advance(0.4);
+    EXPECT_EQ(screen.modeInfoView(), nullptr);
+    app.advance(AmbrelViewController::kModeInfoHintDelay + 0.5);
+    EXPECT_TRUE(screen.infoButtonView()->button().layer()->animationKeys().empty()) << "no pulse";
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -886,6 +887,93 @@ TEST_F(GraphicsContentViewTest, APhotoIsFittedAndZoomedByADoubleTapAndTheCameraS
     EXPECT_NEAR(mid.y, 15, 1e-9);
     container->animateCameraEnabled(false, nullptr);
     app.resetStatusBarOrientation(UIInterfaceOrientation::Portrait);
+}
+
+// A camera of two sides, the back one with a flash, whose swap the test reports as the first
+// frame from the other side would, and whose shutter takes a still with metadata at once.
+class TwoSidedCamera : public GraphicsViewCamera {
+public:
+    bool isFrontFacing() const override { return front; }
+    void start() override {}
+    void stop() override {}
+    void swapFrontAndBackCameras(bool) override { front = !front; }
+    int64_t flashMode() const override { return front ? -1 : flash; }
+    void setFlashMode(int64_t mode) override {
+        if (!front) flash = mode;
+    }
+    void captureSnap(std::function<void()> block, SnapCompletion completion) override {
+        if (block) block();
+        if (completion) completion(SolidImage(4, 3, 90, 90, 90), platform::ImageProperties{}, nullptr);
+    }
+    bool front = false;
+    int64_t flash = 0;
+};
+
+// Every view made while it lives drives a TwoSidedCamera.
+struct TwoSidedCameraInstalled {
+    TwoSidedCameraInstalled() {
+        GraphicsView::setCameraMaker([](GraphicsView&) { return std::make_unique<TwoSidedCamera>(); });
+    }
+    ~TwoSidedCameraInstalled() { GraphicsView::setCameraMaker(nullptr); }
+};
+
+TEST_F(GraphicsContentViewTest, ASnapReachesTheCameraWithBothBlocksOnlyWhileTheCameraRuns) {
+    const struct {
+        const char* what;
+        bool camera;
+        std::vector<bool> enables;  // animateCameraEnabled calls before the snap
+        bool taken;
+    } cases[] = {
+        {"the camera never started", true, {}, false},
+        {"the camera running", true, {true}, true},
+        {"the camera stopped again", true, {true, false}, false},
+        {"a running render loop without a camera", false, {true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<TwoSidedCameraInstalled> installed;
+        if (c.camera) installed.emplace();
+        container = std::make_shared<GraphicsContentView>(CGRectMake(0, 0, 40, 30));
+        for (const bool enable : c.enables) container->animateCameraEnabled(enable, nullptr);
+        std::vector<std::string> calls;
+        const bool started = container->animateCameraSnap(
+            [&] { calls.push_back("start"); },
+            [&](const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata,
+                const NSErrorPtr& error) { calls.push_back(image && metadata && !error ? "still" : "no still"); });
+        EXPECT_EQ(started, c.taken);
+        const std::vector<std::string> expected =
+            c.taken ? std::vector<std::string>{"start", "still"} : std::vector<std::string>{};
+        EXPECT_EQ(calls, expected) << "neither block runs when no capture starts";
+        container->animateCameraEnabled(false, nullptr);
+        container.reset();
+    }
+}
+
+TEST_F(GraphicsContentViewTest, ASwapRunsItsBlockThenTheCameraChangedBlockOnceTheOtherCameraIsIn) {
+    TwoSidedCameraInstalled installed;
+    container = std::make_shared<GraphicsContentView>(CGRectMake(0, 0, 40, 30));
+    std::vector<std::string> calls;
+    container->setCameraChanged([&] { calls.push_back("changed, flash " + std::to_string(container->flashMode())); });
+    EXPECT_FALSE(container->animateFrontBack([&] { calls.push_back("swapped"); })) << "ignored without the camera";
+    EXPECT_FALSE(view().camera()->isFrontFacing());
+
+    container->animateCameraEnabled(true, nullptr);
+    calls.clear();
+    ASSERT_TRUE(container->animateFrontBack([&] { calls.push_back("swapped"); }));
+    EXPECT_TRUE(view().camera()->isFrontFacing());
+    EXPECT_TRUE(calls.empty()) << "not before the other camera's first frame";
+    view().videoControllerDidSwapFrontAndBack(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"swapped", "changed, flash -1"}));
+    view().videoControllerDidSwapFrontAndBack(true);
+    EXPECT_EQ(calls.size(), 2u) << "the swap's block is gone";
+
+    container->animateFrontBack(nullptr);
+    view().videoControllerDidSwapFrontAndBack(false);
+    EXPECT_EQ(calls.size(), 2u) << "without a block nothing is told";
+    container->setFlashMode(1);
+    EXPECT_EQ(container->flashMode(), 1) << "the back camera's flash";
+
+    container->animateCameraEnabled(false, nullptr);
 }
 
 TEST_F(GraphicsContentViewTest, ForwardersReachTheGraphicsView) {
