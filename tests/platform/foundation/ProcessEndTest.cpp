@@ -54,8 +54,8 @@ void Landed(const char* what) {
     std::fprintf(stderr, "%s %s\n", what, tornDown ? "ran on under the teardown" : "finished");
 }
 
-// The end's own limit, far above any wait here: the suite's limit is the only one that counts.
-constexpr NSTimeInterval kPatient = 3600;
+// The end's own limit, the hang guard's: the suite's limit is the only one that counts.
+NSTimeInterval Patient() { return hangguard::SettleLimit(); }
 
 class ProcessEndTest : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ void EndWith(int status) {
 TEST_F(ProcessEndTest, TheWorkInFlightAndWhatItStartsFinishBeforeTheProcesssObjectsGo) {
     EXPECT_EXIT(
         {
-            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            NSRunLoop::mainRunLoop().setSettleLimit(Patient());
             auto saving = dispatch_queue_create("tavorin.test.saving");
             dispatch_async(saving, [saving] {
                 Slowly();
@@ -96,7 +96,7 @@ TEST_F(ProcessEndTest, TheWorkInFlightAndWhatItStartsFinishBeforeTheProcesssObje
 TEST_F(ProcessEndTest, TasksThatKeepComingToTheMainQueueDoNotHoldTheEnd) {
     EXPECT_EXIT(
         {
-            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            NSRunLoop::mainRunLoop().setSettleLimit(Patient());
             // A live camera's frames: each posts the next, so the main queue is never empty.
             std::function<void()> frame = [&frame] { dispatch_async(dispatch_get_main_queue(), frame); };
             frame();
@@ -113,7 +113,7 @@ TEST_F(ProcessEndTest, TasksThatKeepComingToTheMainQueueDoNotHoldTheEnd) {
 TEST_F(ProcessEndTest, AContinuousSourcesBlockAlreadyRunningIsWaitedForToo) {
     EXPECT_EXIT(
         {
-            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            NSRunLoop::mainRunLoop().setSettleLimit(Patient());
             std::promise<void> started;
             auto frames = dispatch_queue_create("tavorin.test.frames");
             {
@@ -206,7 +206,7 @@ TEST_F(ProcessEndTest, AFileBeingMadeWhenTheEndAbandonsTheWorkIsRemovedOnceItIsK
 TEST_F(ProcessEndTest, AfterTheEndNoBlockStartsAndOneAskedForInPlaceRunsThere) {
     EXPECT_EXIT(
         {
-            NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+            NSRunLoop::mainRunLoop().setSettleLimit(Patient());
             const int status = ProcessEnd::Finish(0, std::cerr);
             auto serial = dispatch_queue_create("tavorin.test.after");
             dispatch_async(serial, [] { std::fputs("a block started after the end\n", stderr); });

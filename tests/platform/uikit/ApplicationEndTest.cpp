@@ -29,6 +29,7 @@
 #include "platform/uikit/UIApplicationMain.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "support/HangGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -103,8 +104,8 @@ void CloseWindowSoon(std::function<void()> close) {
     NSTimer::scheduledTimerWithTimeInterval(0.05, false, [close = std::move(close)](NSTimer&) { close(); });
 }
 
-// The end's own limit, far above any wait here: the suite's limit is the only one that counts.
-constexpr NSTimeInterval kPatient = 3600;
+// The end's own limit, the hang guard's: the suite's limit is the only one that counts.
+NSTimeInterval Patient() { return hangguard::SettleLimit(); }
 
 class ApplicationEndTest : public ::testing::Test {
 protected:
@@ -116,7 +117,7 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     // The options of a headless run of the script.
-    UIApplicationRunOptions Headless(const std::string& script, NSTimeInterval settleLimit = kPatient) const {
+    UIApplicationRunOptions Headless(const std::string& script, NSTimeInterval settleLimit = Patient()) const {
         std::ofstream(folder / "script.txt") << script;
         UIApplicationRunOptions options;
         options.headless = true;
@@ -129,7 +130,7 @@ protected:
     // The options of a shown window under SDL's offscreen driver.
     static UIApplicationRunOptions Shown() {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        NSRunLoop::mainRunLoop().setSettleLimit(kPatient);
+        NSRunLoop::mainRunLoop().setSettleLimit(Patient());
         return UIApplicationRunOptions{};
     }
 
