@@ -119,17 +119,6 @@ bool readPixels(State* s, ImageBitmap* out, DecodedRows* rows) {
     return true;
 }
 
-// The image data decoded through one row of `scratch` (its stored row's bytes), kept nowhere:
-// whether the data holds every row, with libpng's reason when it does not.
-bool readThrough(State* s, std::uint8_t* scratch, std::uint32_t height) {
-    if (setjmp(png_jmpbuf(s->png))) return false;
-    const int passes = png_set_interlace_handling(s->png);
-    png_read_update_info(s->png, s->info);
-    for (int pass = 0; pass < passes; ++pass)
-        for (std::uint32_t y = 0; y < height; ++y) png_read_row(s->png, scratch, nullptr);
-    return true;
-}
-
 // What a failed read of the image data means for the picture, then libpng's own words for what
 // broke (a checksum, a filter, too few rows).
 ImageIOError imageDataError(const State& s) {
@@ -248,16 +237,14 @@ bool pngDecode(const std::vector<std::uint8_t>& data, ImageBitmap* out, ImageIOE
     const bool interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
     if (interlaced) {
         State through;
-        std::vector<std::uint8_t> scratch;
-        if (openReader(&through, data) && readHeader(&through)) {
-            try {
-                scratch.resize(png_get_rowbytes(through.png, through.info));
-            } catch (const std::bad_alloc&) {
-                setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
-                return false;
-            }
+        DecodedRows nowhere(nullptr, out->bytesPerRow(), out->height);
+        try {
+            nowhere.rows(0);  // the one row every row is decoded through, made before libpng runs
+        } catch (const std::bad_alloc&) {
+            setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+            return false;
         }
-        if (scratch.empty() || !readThrough(&through, scratch.data(), out->height)) {
+        if (!openReader(&through, data) || !readHeader(&through) || !readPixels(&through, out, &nowhere)) {
             if (error) *error = imageDataError(through);
             return false;
         }

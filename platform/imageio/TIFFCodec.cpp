@@ -295,7 +295,7 @@ bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error)
     }
     TIFFRGBAImageEnd(&img);
     if (!ok && error) *error = f->damaged();
-    return ok && f->pixelsWhole(error);
+    return ok;  // pixels lost to damage are said by the caller, after either reader
 }
 
 // The words for a compression without a bound, as the refusal names it.

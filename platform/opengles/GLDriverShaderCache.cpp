@@ -1,11 +1,10 @@
+// The driver's shader cache variables read by the driver's own rules, and its index files found
+// where the driver keeps them.
 #include "platform/opengles/GLDriverShaderCache.h"
 
 #include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <string>
 
 namespace platform {
 namespace {
@@ -38,25 +37,25 @@ std::filesystem::path CacheBase(const GLDriverShaderCache::Environment& environm
     return {};
 }
 
-}  // namespace
-
-bool GLDriverShaderCache::yes(const char* value, bool otherwise) {
-    if (!value) return otherwise;
+// A yes-or-no variable as the driver takes these, all no unless said: "1", "y", "yes", "t" and
+// "true" in any case are yes; anything else (unset, empty, "0", "on", "off", " 1") is no.
+bool Yes(const char* value) {
+    if (!value) return false;
     for (const char* word : {"1", "y", "yes", "t", "true"})
         if (::strcasecmp(value, word) == 0) return true;
-    for (const char* word : {"0", "n", "no", "f", "false"})
-        if (::strcasecmp(value, word) == 0) return false;
-    return otherwise;
+    return false;
 }
+
+}  // namespace
 
 void GLDriverShaderCache::turnOff() { ::setenv(kDisable[0], "true", 1); }
 
 GLDriverShaderCache GLDriverShaderCache::read(const Environment& environment) {
     GLDriverShaderCache cache;
-    if (yes(FirstSet(environment, kDisable), false)) return cache;
-    cache.kind_ = yes(environment(kSingleFile), false) ? Kind::SingleFile
-                  : yes(environment(kDatabase), false) ? Kind::Database
-                                                       : Kind::Files;
+    if (Yes(FirstSet(environment, kDisable))) return cache;
+    cache.kind_ = Yes(environment(kSingleFile)) ? Kind::SingleFile
+                  : Yes(environment(kDatabase)) ? Kind::Database
+                                                : Kind::Files;
     const std::filesystem::path base = CacheBase(environment);
     if (base.empty()) return cache;
     cache.folder_ = base / (cache.kind_ == Kind::SingleFile ? "mesa_shader_cache_sf"

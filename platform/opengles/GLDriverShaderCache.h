@@ -21,10 +21,6 @@ public:
     static GLDriverShaderCache read(const Environment& environment = [](const char* name) {
         return std::getenv(name);
     });
-    // A yes-or-no variable as the driver takes it: "1", "y", "yes", "t" and "true" in any case
-    // are yes, "0", "n", "no", "f" and "false" are no, and anything else (unset, empty, "on",
-    // "off", " 1") is `otherwise`.
-    static bool yes(const char* value, bool otherwise);
     // Turns the driver's cache off for this process; to be called before the driver loads.
     static void turnOff();
 
