@@ -57,12 +57,15 @@ void AmbrelViewController::animateCompareView(bool show) {
         const UIImagePtr image =
             graphicsView_->croppedImage() ? graphicsView_->croppedImage() : graphicsView_->unprocessedImage();
         compare->setCompareImage(image, *graphicsView_);
-        auto appeared = std::make_shared<bool>(false);
+        // The entry's completion runs after the fade and again after the turn: the view has
+        // appeared only once both have ended, so that the turn's spring, still swinging, is no
+        // move of the divider.
+        auto entryRuns = std::make_shared<int>(0);
         std::weak_ptr<CompareView> weakCompare = compare;
-        compare->setBlock([this, appeared, weakCompare](bool showing, double angle, CGPoint centre) {
+        compare->setBlock([this, entryRuns, weakCompare](bool showing, double angle, CGPoint centre) {
             graphicsView_->animateForCompare(showing, angle, centre);
             auto view = weakCompare.lock();
-            if (!*appeared || !view) return;
+            if (*entryRuns < CompareView::kAnimationCompletionRuns || !view) return;
             if (angle == view->firstAngleStep() && view->relativePosition() == kRestingPosition) return;
             if (showingOriginal_ || resetting_) return;
             auto item = navigationItem().leftBarButtonItem();
@@ -74,7 +77,7 @@ void AmbrelViewController::animateCompareView(bool show) {
         compare->setLongPressBlock([](bool) {});
         view()->insertSubviewBelow(compare, bottomView_.get());
         compareView_ = compare;
-        compare->animateCompareView(true, [appeared](bool) { *appeared = true; });
+        compare->animateCompareView(true, [entryRuns](bool) { ++*entryRuns; });
     });
 }
 

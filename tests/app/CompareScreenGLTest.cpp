@@ -1,12 +1,20 @@
-// The compare state of the main screen in album editing on a real library: a compare shown
-// again while the last one fades keeps its view.
+// The compare state of the main screen: in album editing on a real library, a compare shown
+// again while the last one fades keeps its view; on the live camera, "Reset" waits for the
+// divider to move after the entry has ended.
 #include <gtest/gtest.h>
 
 #include "ui/widgets/CompareView.h"
 #include "library/browser/PhotoCollectionView.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "support/AppHarness.h"
+#include "ui/widgets/TitleButtonView.h"
 
 namespace {
+
+CGPoint middleOf(UIView& view) {
+    return view.convertPointToView({CGRectGetMidX(view.bounds()), CGRectGetMidY(view.bounds())}, nullptr);
+}
 
 class CompareScreenTest : public ::testing::Test {
 protected:
@@ -46,6 +54,32 @@ TEST_F(CompareScreenTest, CompareAgainWhileTheLastFadesKeepsTheNewView) {
     screen().animateCompareView(false);
     app->advance(1);
     EXPECT_FALSE(screen().compareView());
+}
+
+TEST(CompareOnTheCameraTest, ResetStaysHiddenThroughTheEntrysTurnAndShowsOnceTheDividerMoves) {
+    AppHarness app;
+    AmbrelViewController& screen = app.controller();
+    app.tap(middleOf(*screen.expandCollapseView()));
+    app.advance(1);
+    auto compareButton = screen.navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(compareButton && compareButton->customView());
+    app.tap(middleOf(*compareButton->customView()));
+    ASSERT_TRUE(screen.compareView());
+    auto resetItem = screen.navigationItem().leftBarButtonItem();
+    auto reset = resetItem ? std::dynamic_pointer_cast<TitleButtonView>(resetItem->customView()) : nullptr;
+    ASSERT_TRUE(reset);
+    ASSERT_EQ(reset->title(), "Reset");
+
+    // The fade ends at 0.4 s, the turn's spring at 0.8 s: neither is a move of the divider.
+    double now = 0;
+    for (double at : {0.3, 0.6, 2.0}) {
+        app.advance(at - now);
+        now = at;
+        EXPECT_EQ(reset->button().alpha(), 0) << "at " << at << " s";
+    }
+    app.drag({187, 300}, {60, 300});
+    app.advance(0.5);
+    EXPECT_EQ(reset->button().alpha(), 1) << "a dragged divider has something to reset";
 }
 
 }  // namespace

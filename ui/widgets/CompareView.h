@@ -81,7 +81,9 @@ public:
     void setLongPressBlock(LongPressBlock block) { longPressBlock_ = std::move(block); }
 
     // Shows (fades in while turning by π/8 into place) or hides the divider layer. The
-    // completion runs when the fade ends (0.4 s) and again when the turn ends (0.8 s).
+    // completion runs when the fade ends (0.4 s) and again when the turn ends (0.8 s): the
+    // animation has finished at its `kAnimationCompletionRuns`th run.
+    static constexpr int kAnimationCompletionRuns = 2;
     void animateCompareView(bool show, Completion completion);
 
     // ---- Angles --------------------------------------------------------------------------
