@@ -224,8 +224,8 @@ void CameraFocusController::setExposureDuration(double value) {
 
 void CameraFocusController::handleFocusPan(UIPanGestureRecognizer& pan) {
     if (!focusViewController_ || !focusViewController_->isPointFocusViewActive()) return;
-    const auto state = pan.state();
-    if (state != UIGestureRecognizerState::Began && state != UIGestureRecognizerState::Changed) return;
+    // Every event of the pan adds a step from the whole translation, the lift's (ended or
+    // cancelled) too, so that the exposure shown and the camera's are the last step's.
     UIView* own = pan.view();
     const CGPoint t = pan.translationInView(own);
     const CGSize bounds = own ? own->bounds().size : view_.bounds().size;

@@ -1,8 +1,8 @@
 // Tap focus and the exposure pan on the camera view, with synthetic touches on the manual
 // clock and real GL: the squares where the user tapped and at the centre, the dimming, the
-// 6 s return to continuous focus, the pan brightening the presented preview, the ISO boost
-// past 1/15 s, and the point wait that ends (settled, given up or the camera stopped) and
-// releases a shutter pressed meanwhile.
+// 6 s return to continuous focus, the pan brightening the presented preview, the lift's own
+// step with the scale and the camera agreeing, the ISO boost past 1/15 s, and the point wait
+// that ends (settled, given up or the camera stopped) and releases a shutter pressed meanwhile.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "CameraRigFixture.h"
 #include "camera/capture/CameraController.h"
 #include "camera/capture/CameraFocusController.h"
+#include "camera/capture/ExposureView.h"
 #include "camera/capture/FocusViewController.h"
 #include "camera/capture/VideoController.h"
 #include "engine/AmbrelGraphicsController.h"
@@ -134,6 +135,34 @@ TEST_F(CameraFocusTest, ADragUpBrightensThePreviewAndADragDownDarkensIt) {
         << "dimmed 1.5 s after the last change";
     ui->advance(4.0);
     EXPECT_EQ(device->exposureMode(), 2) << "continuous 6 s after the last change";
+}
+
+TEST_F(CameraFocusTest, TheLiftMakesTheDragsLastStepAndTheScaleShowsTheExposureTheCameraUses) {
+    ui->tap(160, 240);
+    ui->advance(1.0);
+    CameraFocusController& focus = Camera().cameraFocusController();
+    ui->driver->touchDown(1, {160, 300});
+    for (CGFloat y = 280; y >= 200; y -= 20) {
+        ui->advance(1.0 / 60);
+        ui->driver->touchMove(1, {160, y});
+    }
+    ui->advance(0.1);
+    const double held = focus.exposureValue();
+    ui->driver->touchUp(1, {160, 200});
+    ui->advance(0.1);
+    const double step = CameraFocusController::panStep(100, view->bounds().size.height, view->frameRate());
+    ASSERT_GT(step, 0);
+    EXPECT_NEAR(focus.exposureValue(), held + step, 1e-9) << "the lift adds the step of the whole 100 points";
+
+    const double used = CameraFocusController::normalizedExposureDuration(
+        CMTimeGetSeconds(device->exposureDuration()), CMTimeGetSeconds(device->minExposureDuration()),
+        CMTimeGetSeconds(device->maxExposureDuration()));
+    EXPECT_NEAR(used, focus.exposureValue(), 1e-6) << "the camera's exposure";
+    const ExposureView& shown = *Squares().exposureView();
+    auto expected = ExposureView::exposureView();
+    expected->setMidpointValue(shown.midpointValue());
+    expected->setValue(used);
+    EXPECT_NEAR(shown.value(), expected->value(), 1e-6) << "the scale shows the camera's exposure";
 }
 
 TEST_F(CameraFocusTest, PastOneFifteenthOfASecondTheISORisesInsteadAndComesBackOnTheWayDown) {
