@@ -12,12 +12,21 @@
 
 #include "platform/coregraphics/CGImage.h"
 
+// The columns [x0, x1) and rows [y0, y1) of `rect` (in pixels) that lie in the picture: none
+// for a rectangle wholly outside it.
+struct PixelSpan {
+    std::size_t x0, y0, x1, y1;
+};
+inline PixelSpan pixelsWithin(const CGImageRef& image, CGRect rect) {
+    auto within = [](double at, std::size_t size) { return static_cast<std::size_t>(std::clamp<double>(at, 0, size)); };
+    const std::size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    return {within(rect.origin.x, width), within(rect.origin.y, height), within(CGRectGetMaxX(rect), width),
+            within(CGRectGetMaxY(rect), height)};
+}
+
 // Mean of the pixels of `rect` (in pixels, clipped to the picture), colour weighted by alpha.
 inline CGColor meanColor(const CGImageRef& image, CGRect rect) {
-    const auto x0 = static_cast<std::size_t>(std::max(0.0, rect.origin.x));
-    const auto y0 = static_cast<std::size_t>(std::max(0.0, rect.origin.y));
-    const auto x1 = static_cast<std::size_t>(std::min<double>(CGImageGetWidth(image), CGRectGetMaxX(rect)));
-    const auto y1 = static_cast<std::size_t>(std::min<double>(CGImageGetHeight(image), CGRectGetMaxY(rect)));
+    const auto [x0, y0, x1, y1] = pixelsWithin(image, rect);
     double r = 0, g = 0, b = 0, a = 0, n = 0;
     for (std::size_t y = y0; y < y1; ++y)
         for (std::size_t x = x0; x < x1; ++x) {
@@ -46,10 +55,7 @@ inline double hslSaturation(double r, double g, double b) {
 // The mean HSL saturation of the pixels of `rect` (in pixels, clipped to the picture): how
 // colourful a region looks, whatever its colours are.
 inline double meanSaturation(const CGImageRef& image, CGRect rect) {
-    const auto x0 = static_cast<std::size_t>(std::max(0.0, rect.origin.x));
-    const auto y0 = static_cast<std::size_t>(std::max(0.0, rect.origin.y));
-    const auto x1 = static_cast<std::size_t>(std::min<double>(CGImageGetWidth(image), CGRectGetMaxX(rect)));
-    const auto y1 = static_cast<std::size_t>(std::min<double>(CGImageGetHeight(image), CGRectGetMaxY(rect)));
+    const auto [x0, y0, x1, y1] = pixelsWithin(image, rect);
     double sum = 0, n = 0;
     for (std::size_t y = y0; y < y1; ++y)
         for (std::size_t x = x0; x < x1; ++x) {
