@@ -344,8 +344,7 @@ void UICollectionView::applyUpdates(Updates u, Completion completion) {
                 if (to) place(*view, *to);
                 else view->setAlpha(0);
             }
-            layoutElements();
-            if (!isDragging() && !isDecelerating()) setContentOffset(clampedOffset(contentOffset(), contentSize()));
+            layoutElements();  // a shrunk content brings the offset within it, animated with the cells
             layout_->finalizeCollectionViewUpdates();
         },
         [this, leaving, completion = std::move(completion)](bool finished) {
@@ -360,12 +359,7 @@ void UICollectionView::applyUpdates(Updates u, Completion completion) {
 void UICollectionView::animateRelayout(bool animated, Completion completion) {
     const NSTimeInterval duration = animated && UIView::areAnimationsEnabled() ? kUpdateDuration : 0;
     UIView::animateWithDuration(
-        duration, 0, 0,
-        [this] {
-            layoutElements();
-            if (!isDragging() && !isDecelerating()) setContentOffset(clampedOffset(contentOffset(), contentSize()));
-        },
-        std::move(completion));
+        duration, 0, 0, [this] { layoutElements(); }, std::move(completion));
 }
 
 // ---- Laying in -----------------------------------------------------------------------------------

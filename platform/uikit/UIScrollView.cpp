@@ -74,6 +74,16 @@ void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
     start(m);
 }
 
+void UIScrollView::setContentSize(CGSize size) {
+    contentSize_ = size;
+    if (dragging_ || isDecelerating() || (motion_ && motion_->zooms)) return;
+    // Only the far ends move with the content: an offset before the start stays as it is.
+    const CGPoint end = clampedOffset({HUGE_VAL, HUGE_VAL}, size);
+    auto within = [&end](CGPoint p) { return CGPoint{std::min(p.x, end.x), std::min(p.y, end.y)}; };
+    if (motion_) motion_->toOffset = within(motion_->toOffset);
+    else setContentOffset(within(contentOffset()));
+}
+
 void UIScrollView::setContentInset(UIEdgeInsets inset) {
     contentInset_ = inset;
     const CGPoint now = contentOffset();
@@ -176,9 +186,16 @@ bool UIScrollView::scrollsVertically() const {
 }
 
 bool UIScrollView::scrollWheel(CGPoint, CGSize delta) {
-    if (!isScrollEnabled() || (!scrollsHorizontally() && !scrollsVertically())) return false;
-    stop();
+    if (!isScrollEnabled()) return false;
     const CGPoint now = contentOffset();
+    if (!scrollsHorizontally() && !scrollsVertically()) {
+        // Nothing to scroll, but a content left past its ends comes back.
+        if (clampedOffset(now, contentSize_) == now) return false;
+        stop();
+        setContentOffset(clampedOffset(now, contentSize_));
+        return true;
+    }
+    stop();
     setContentOffset(clampedOffset(
         {scrollsHorizontally() ? now.x - delta.width : now.x, scrollsVertically() ? now.y - delta.height : now.y},
         contentSize_));

@@ -53,7 +53,10 @@ public:
 
     // ---- Content -------------------------------------------------------------------------
     CGSize contentSize() const { return contentSize_; }
-    void setContentSize(CGSize size) { contentSize_ = size; }
+    // An offset past the content's far end (a content that shrank) comes back to that end, or
+    // an animated scroll heads there instead; not while a finger holds the content or a fling,
+    // which springs back by itself, moves it. A collection view sets its size at every layout.
+    void setContentSize(CGSize size);
     CGPoint contentOffset() const { return bounds().origin; }
     void setContentOffset(CGPoint offset);
     void setContentOffset(CGPoint offset, bool animated);
@@ -107,7 +110,8 @@ public:
     // the range allows, centred where the content allows.
     void zoomToRect(CGRect rect, bool animated);
 
-    // The wheel: the delta in points (positive up and left) moves the content, within range.
+    // The wheel: the delta in points (positive up and left) moves the content, within range;
+    // a content left past its ends comes back within them, even one that fits the bounds.
     bool scrollWheel(CGPoint location, CGSize delta) override;
     // Attaches the pan and pinch recognisers (a view cannot hand out its shared self while
     // it is being made, so they join when it first enters a tree).

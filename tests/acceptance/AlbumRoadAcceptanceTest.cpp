@@ -4,7 +4,8 @@
 // back byte for byte; album editing that opens a colourful photograph as colourful as it is, and
 // shows the photograph as it is while a finger is held on the edited picture; a
 // delete, asked about the same way, that takes the photo out of the grid and the library, and
-// keeps it out when the library's index is lost and made anew from the files; a library on a
+// keeps it out when the library's index is lost and made anew from the files; a grid left at its
+// end whose deletes let it fit the screen, shown from its first row again; a library on a
 // read-only disk shown as it is, with an alert that says why nothing can be saved, and a delete
 // in it refused with that reason, also when its last photos are only in the index's journal; a
 // photo taken while a photo of the album is open, after which the album comes back on the photo
@@ -267,6 +268,55 @@ TEST(AlbumRoad, ADeletedPhotoIsGoneFromTheGridAndTheLibraryAndStaysGoneWhenTheIn
     EXPECT_SENTENCE(std::any_of(all.begin(), all.end(), [&](auto& r) { return r.trashed && r.original == deleted; }),
                     "the deleted photo's row is marked deleted, its file kept for the days a delete keeps it");
     EXPECT_SENTENCE(!deletedBytes.empty() && ReadText(deleted) == deletedBytes, "its file is unchanged");
+}
+
+TEST(AlbumRoad, AGridLeftAtItsEndShowsItsFirstRowAgainOnceDeletesLetItFitTheScreen) {
+    TavorinProfile profile("grid-after-deletes");
+    profile.returningUser();
+    // Every wallpaper, and three of them again stored turned: 18 photos, six rows of the grid.
+    std::vector<fs::path> wallpapers;
+    for (const auto& entry : fs::directory_iterator(kBackgrounds))
+        if (entry.path().extension() == ".jpg") wallpapers.push_back(entry.path());
+    std::sort(wallpapers.begin(), wallpapers.end());
+    ASSERT_EQ(wallpapers.size(), 15u);
+    std::vector<fs::path> photos;
+    for (const fs::path& wallpaper : wallpapers) photos.push_back(profile.scaledPhotograph(wallpaper, 256));
+    for (int i = 0; i < 3; ++i) photos.push_back(profile.turnedPhotograph(wallpapers[i], 256));
+    const Outcome imported = profile.import(photos);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    ASSERT_EQ(profile.photos().size(), 18u);
+
+    Script script;
+    script.launch()
+        .tap(phone::kAlbumButton, 1.2, "the album button: the grid of all photos")
+        .drag({187, 550}, {187, 100}, 0.3, 2, "the grid dragged up")
+        .drag({187, 550}, {187, 100}, 0.3, 2, "the grid dragged to its end");
+    // The grid at its end: the last photo at the bottom right of the screen.
+    script.tap({328, 605}, 1.5, "the last photo: the photo alone");
+    for (int i = 1; i <= 3; ++i)
+        script.tap(phone::kTrash, 1, "the trash button: the library asks")
+            .tap(phone::kDeleteAllow, 1.5, "the library's question answered: Delete (" + std::to_string(i) + " of 3)");
+    script.tap(phone::kBack, 1.5, "All Photos: the grid of the 15 left").shot("grid-after.png");
+    const Outcome run = profile.runScript(script.text());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_SENTENCE(profile.photos().size() == 15u, Said("the library lists ", profile.photos().size(), " photos"));
+
+    Script fresh;
+    fresh.launch().tap(phone::kAlbumButton, 1.2, "the album button: the grid of all photos").shot("grid-fresh.png");
+    const Outcome again = profile.runScript(fresh.text());
+    ASSERT_EQ(again.status, 0) << again.err;
+
+    // The 15 photos' five rows fill the screen under the bar.
+    const Region grid{0, 44, 375, 623};
+    const Screenshot after(profile.shot("grid-after.png")), opened(profile.shot("grid-fresh.png"));
+    const double apart = after.meanDifference(opened, grid);
+    EXPECT_SENTENCE(apart < kSameLook, Said("after the deletes the grid shows what a grid opened afresh shows, its "
+                                            "first row under the bar (",
+                                            apart, " apart)"));
+    const double lastRow = after.brightnessSpread({0, 560, 375, 100});
+    EXPECT_SENTENCE(
+        lastRow > 0.05,
+        Said("the bottom of the screen shows the fifth row's photos, no blank row (brightness spread ", lastRow, ")"));
 }
 
 TEST(AlbumRoad, APhotoTakenWhileAPhotoIsOpenLeavesTheAlbumOnThatPhotoWithTheNewOneBeforeIt) {

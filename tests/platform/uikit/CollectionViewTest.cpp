@@ -1,9 +1,10 @@
 // The collection view on the manual clock: the flow layout's lines, laying in only the visible
 // cells and reusing them while scrolling, updates and the count rule, selection by tap and by
 // scroll position, reloads and layout switches, cells placed by the layout whatever their owner
-// left them with, checked in the view tree and the screenshot.
+// left them with, an offset kept within fewer items, checked in the view tree and the screenshot.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -420,6 +421,41 @@ TEST_F(CollectionViewTest, ScrollPositionsBringTheItemToAnEdgeOrTheCentreWithinR
         ui.advance(UIScrollView::kBounceDuration + 0.05);
         EXPECT_EQ(view->contentOffset(), (CGPoint{c.y, 0})) << c.position;
         EXPECT_EQ(visibleItems().front(), static_cast<NSInteger>(c.y / 200));
+    }
+}
+
+TEST_F(CollectionViewTest, ACollectionLeftAtItsEndShowsItsFirstCellsOnceFewerItemsFitTheBounds) {
+    const std::vector<std::pair<const char*, std::function<void(CGFloat end)>>> ways = {
+        {"a reload", [&](CGFloat) { view->reloadData(); }},
+        {"a delete",
+         [&](CGFloat) {
+             std::vector<NSIndexPath> gone;
+             for (NSInteger i = 12; i < 30; ++i) gone.push_back({0, i});
+             view->deleteItemsAtIndexPaths(gone);
+         }},
+        // As a layout switched back restores the offset it kept.
+        {"the old end set again",
+         [&](CGFloat end) {
+             view->reloadData();
+             view->layoutIfNeeded();
+             view->setContentOffset({0, end});
+         }},
+    };
+    for (const auto& [what, shrink] : ways) {
+        source->counts = {30};  // 10 rows of 107
+        view->reloadData();
+        view->layoutIfNeeded();
+        const CGFloat end = view->contentSize().height - 480;
+        view->setContentOffset({0, end});
+        source->counts = {12};  // 4 rows: 426 points, within the 480
+        shrink(end);
+        ui.advance(0.5);
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->contentOffset(), CGPointZero) << what;
+        expectExactlyTheVisibleCellsLaidIn(what);
+        const CGRect first = view->convertRectToView(frameOf(0), nullptr);
+        expectColor(ui.meanColor(CGRectInset(first, 10, 10)), colorOf({0, 0}).CGColor(),
+                    std::string(what) + ": the first cell at the top");
     }
 }
 

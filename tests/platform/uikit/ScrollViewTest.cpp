@@ -1,5 +1,6 @@
 // The scroll view driven through the window on the manual clock: drags, flings, bounces,
-// paging, zooming by pinch and by rectangle, and the wheel through the input driver.
+// paging, zooming by pinch and by rectangle, the wheel through the input driver, and an offset
+// kept within a content that shrinks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -194,6 +195,62 @@ TEST_F(ScrollViewTest, TheWheelScrollsFortyPointsANotchWithinTheContent) {
     scroll->setScrollEnabled(false);
     ui.driver->wheel({100 * px, 100 * px}, 0, -2);
     EXPECT_EQ(scroll->contentOffset(), (CGPoint{40, 0}));
+}
+
+TEST_F(ScrollViewTest, AContentThatShrinksKeepsTheOffsetWithinItAndTheWheelPullsBackAContentLeftPastItsEnd) {
+    const struct {
+        const char* what;
+        CGPoint offset;
+        CGSize content;
+        CGPoint expected;
+    } shrinks[] = {
+        {"to a shorter content: its new end", {0, 1440}, {960, 1000}, {0, 520}},
+        {"to a content that fits: its start", {0, 1440}, {960, 300}, {0, 0}},
+        {"on both axes", {640, 1440}, {300, 300}, {0, 0}},
+        {"still in range: stays", {0, 400}, {960, 1000}, {0, 400}},
+        {"an offset before the start: stays", {0, -30}, {960, 300}, {0, -30}},
+    };
+    for (const auto& c : shrinks) {
+        scroll->setContentSize({960, 1920});
+        scroll->setContentOffset(c.offset);
+        scroll->setContentSize(c.content);
+        EXPECT_EQ(scroll->contentOffset(), c.expected) << c.what;
+    }
+
+    // A finger holds the content where it is; the lift brings it within the new content.
+    scroll->setContentSize({960, 1920});
+    scroll->setContentOffset({0, 1440});
+    ui.driver->touchDown(5, {160, 300});
+    for (CGFloat y = 290; y >= 250; y -= 10) {
+        ui.advance(1.0 / 60);
+        ui.driver->touchMove(5, {160, y});
+    }
+    const CGPoint held = scroll->contentOffset();
+    scroll->setContentSize({960, 1000});
+    EXPECT_EQ(scroll->contentOffset(), held) << "under the finger";
+    ui.advance(0.2);
+    ui.driver->touchUp(5, {160, 250});
+    ui.advance(1);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 520})) << "after the lift";
+
+    // An animated scroll towards the old end heads for the new one.
+    scroll->setContentSize({960, 1920});
+    scroll->setContentOffset({0, 0});
+    scroll->setContentOffset({0, 1440}, true);
+    ui.advance(0.1);
+    scroll->setContentSize({960, 1000});
+    ui.advance(1);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 520}));
+
+    // Content that fits, left past its end by an offset set outright: a notch of the wheel
+    // brings it back; in range, the wheel leaves such a content alone.
+    const CGFloat px = UIScreen::mainScreen().scale();
+    scroll->setContentSize({320, 300});
+    scroll->setContentOffset({0, 200});
+    ui.driver->wheel({100 * px, 100 * px}, 0, -1);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+    ui.driver->wheel({100 * px, 100 * px}, 0, -1);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
 }
 
 TEST_F(ScrollViewTest, IndicatorsShowWhileTheContentMovesAndFadeAtRest) {
