@@ -55,12 +55,14 @@ public:
         : UIView(frame), presentation_(&presentation), layout_(std::move(layout)) {
         setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         setBackgroundColor(presentation.isPanel() ? UIColor::clearColor() : UIColor::colorWithWhite(0, kDimAlpha));
+        std::vector<std::shared_ptr<UIView>> panels;
         for (const CGRect& r : layout_.panels) {
             auto panel = std::make_shared<UIView>(r);
             panel->setBackgroundColor(panelColor());
             panel->layer()->setCornerRadius(kCornerRadius);
             panel->setClipsToBounds(true);
             addSubview(panel);
+            panels.push_back(panel);
         }
         addText(presentation.title, layout_.titleFrame, UIFont::boldSystemFontOfSize(17), UIColor::blackColor());
         addText(presentation.message, layout_.messageFrame, UIFont::systemFontOfSize(13), UIColor::blackColor());
@@ -72,9 +74,7 @@ public:
         for (std::size_t i = 0; i < presentation.buttons.size(); ++i) {
             const CGRect r = layout_.buttonFrames[i];
             if (CGRectIsEmpty(r)) continue;
-            auto separator = std::make_shared<UIView>(CGRectMake(r.origin.x, r.origin.y, r.size.width, 0.5));
-            separator->setBackgroundColor(separatorColor());
-            addSubview(separator);
+            addSeparatorAbove(r, panels);
             const UIAlertButton& b = presentation.buttons[i];
             const bool bold =
                 b.kind == UIAlertButtonKind::Cancel && presentation.style == UIAlertPresentation::Style::Alert;
@@ -102,6 +102,20 @@ public:
     const AlertLayout& layout() const { return layout_; }
 
 private:
+    // A line over the button, inside its panel so that the rounded corners clip it; none over a
+    // button at the top of its panel, with nothing above it to part it from.
+    void addSeparatorAbove(CGRect button, const std::vector<std::shared_ptr<UIView>>& panels) {
+        for (const auto& panel : panels) {
+            const CGRect p = panel->frame();
+            if (!CGRectContainsPoint(p, {CGRectGetMidX(button), CGRectGetMidY(button)})) continue;
+            if (CGRectGetMinY(button) <= CGRectGetMinY(p)) return;
+            auto separator = std::make_shared<UIView>(
+                CGRectMake(button.origin.x - p.origin.x, button.origin.y - p.origin.y, button.size.width, 0.5));
+            separator->setBackgroundColor(separatorColor());
+            panel->addSubview(separator);
+            return;
+        }
+    }
     void addText(const std::string& text, CGRect frame, UIFont font, UIColor color) {
         if (text.empty() || CGRectIsEmpty(frame)) return;
         auto label = std::make_shared<UILabel>(frame);
