@@ -8,7 +8,13 @@ enum class SettingsAccessoryType { DisclosureIndicator = 1, Checkmark = 3 };
 class SettingsAccessoryView : public UIView {
 public:
     SettingsAccessoryView(CGRect frame, SettingsAccessoryType type);
+    // The room a row's text leaves before the mark, as a table cell's text leaves before its
+    // accessory.
+    static constexpr CGFloat kTextGap = 8;
+
     SettingsAccessoryType accessoryType() const { return type_; }
+    // Where the mark is drawn, its line's width included, in the view's own space.
+    CGRect markFrame() const;
     void drawRect(CGRect rect) override;
     void tintColorDidChange() override { setNeedsDisplay(); }
 

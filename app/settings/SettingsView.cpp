@@ -314,18 +314,20 @@ void SettingsView::addCheckbox(const std::string& title, const std::optional<std
     auto value = makeLabel("", 15, NSTextAlignment::Left, 0.6);
     value->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
     row->addSubview(value);
-    // The current option's title, its right edge 16 points into the accessory.
+    // The current option's title, ending the accessory's text gap before the drawn chevron.
     auto showValue = [options, optionValues, get, value = std::weak_ptr<UILabel>(value),
                       accessory = std::weak_ptr<UIButton>(accessory), row = std::weak_ptr<UIView>(row)] {
         auto label = value.lock();
-        auto mark = accessory.lock();
+        auto button = accessory.lock();
         auto r = row.lock();
+        auto mark = button ? markOf(*button) : nullptr;
         if (!label || !mark || !r) return;
         const std::string* text = at(options, get ? positionOf(get(), optionValues) : std::nullopt);
         label->setText(text ? *text : std::string());
         label->sizeToFit();
         const CGSize size = label->frame().size;
-        label->setFrame(CGRectMake(mark->frame().origin.x - size.width + 16,
+        const CGFloat chevron = CGRectGetMinX(mark->convertRectToView(mark->markFrame(), r.get()));
+        label->setFrame(CGRectMake(chevron - SettingsAccessoryView::kTextGap - size.width,
                                    (r->bounds().size.height - size.height) / 2, size.width, size.height));
     };
     showValue();

@@ -1,6 +1,7 @@
 // The settings page in a navigation controller on the manual clock, driven by taps: each row
-// writes its setting and reports once, option pages slide in and back with the navigation
-// items, and taps below a shown page are ignored.
+// writes its setting and reports once, each value stands apart from its chevron on the screen,
+// option pages slide in and back with the navigation items, and taps below a shown page are
+// ignored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,37 @@ TEST_F(SettingsViewTest, EveryRowWritesItsSettingAndReportsOnce) {
     EXPECT_EQ(s.saveType(), SaveTypePNG);
     EXPECT_EQ(changes, 1);
     back();
+}
+
+TEST_F(SettingsViewTest, EveryOptionsValueStandsAGapBeforeItsChevronOnTheScreen) {
+    const double px = UIScreen::mainScreen().scale();
+    for (const std::string row : {"Default Mode", "Album", "Camera", "Format"}) {
+        rowPoint(row);  // scrolled into view
+        ui.advance(0.05);
+        UIView& view = *rowLabel(*page->scrollView(), row)->superview();
+        const CGRect band = view.convertRectToView(view.bounds(), nullptr);
+        // Each column of the row's band: lit where its brightest pixel stands out of the
+        // background, which the band's right end shows.
+        const CGImageRef shot = ui.screenshot();
+        auto brightest = [&](CGFloat x) {
+            double most = 0;
+            for (CGFloat y = CGRectGetMinY(band) * px; y < CGRectGetMaxY(band) * px; ++y) {
+                const CGColor c = CGImageGetPixel(shot, static_cast<std::size_t>(x), static_cast<std::size_t>(y));
+                most = std::max(most, (c.r + c.g + c.b) / 3);
+            }
+            return most;
+        };
+        CGFloat x = CGRectGetMaxX(band) * px - 1;
+        const double background = brightest(x);
+        auto lit = [&](CGFloat at) { return brightest(at) > background + 0.15; };
+        while (x > 0 && !lit(x)) --x;  // the chevron's right end
+        while (x > 0 && lit(x)) --x;   // its left end
+        const CGFloat chevron = x;
+        while (x > 0 && !lit(x)) --x;  // the value's last lit column
+        const double gap = (chevron - x) / px;
+        EXPECT_GE(gap, 6) << row << ": points between the value and the chevron";
+        EXPECT_LE(gap, 12) << row << ": the value stays beside the chevron";
+    }
 }
 
 TEST_F(SettingsViewTest, TheDefaultModeAlsoRecolorsTheDefaultStateAndAnUnknownNameChecksTheFirstMode) {
