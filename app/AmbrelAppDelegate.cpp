@@ -6,11 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "camera/location/LocationUtility.h"
+#include "library/browser/PhotoCollectionView.h"
 #include "library/metadata/GeotagSource.h"
+#include "library/sharing/ShareActivity.h"
 #include "model/DeviceUtility.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIToolbar.h"
 #include "screens/rating/RatingPrompt.h"
 #include "screens/sharing/SquareCropSharingScreen.h"
 
@@ -40,11 +45,28 @@ void configureRatingPrompt() {
     rating.setPromptAtLaunch(true);
 }
 
+std::shared_ptr<UIBarButtonItem> AmbrelAppDelegate::shareMenuAnchor() {
+    const AmbrelViewController* main = AmbrelViewController::sharedInstance();
+    const PhotoCollectionView* browser = main ? main->photoCollectionView().get() : nullptr;
+    const UIToolbar* toolbar = browser ? browser->toolbar().get() : nullptr;
+    return toolbar && !toolbar->items().empty() ? toolbar->items().front() : nullptr;
+}
+
+std::optional<NSStringAttributes> AmbrelAppDelegate::mainTitleTextAttributes() {
+    AmbrelViewController* main = AmbrelViewController::sharedInstance();
+    UINavigationController* navigation = main ? main->navigationController() : nullptr;
+    return navigation ? navigation->navigationBar()->titleTextAttributes() : std::nullopt;
+}
+
 void AmbrelAppDelegate::initialize() {
-    // The share sheet's Instagram hand-off crops on the square crop screen; photos are
+    // The share sheet's Instagram hand-off crops on the square crop screen, its menus stand at
+    // the album's share button and the crop's bar titles as the main bar does; photos are
     // geotagged with what the location utility follows.
-    static const bool configured = (configureRatingPrompt(), SquareCropSharingScreen::install(),
-                                    GeotagSource::install(&LocationUtility::sharedInstance()), true);
+    static const bool configured =
+        (configureRatingPrompt(), SquareCropSharingScreen::install(),
+         ShareActivity::setMenuAnchorProvider(&AmbrelAppDelegate::shareMenuAnchor),
+         ShareActivity::setTitleTextAttributesProvider(&AmbrelAppDelegate::mainTitleTextAttributes),
+         GeotagSource::install(&LocationUtility::sharedInstance()), true);
     (void)configured;
 }
 

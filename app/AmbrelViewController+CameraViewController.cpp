@@ -1,6 +1,7 @@
 // The camera side of the screen: the live preview on and off (or the notice that there is no
 // camera), the shutter and the saving of each photo taken, the square aspect, the flash and
 // the front and back cameras.
+#include <memory>
 #include <utility>
 
 #include "app/AmbrelViewController.h"
@@ -10,6 +11,7 @@
 #include "model/AmbrelAppSettings.h"
 #include "model/DeviceUtility.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSRunLoop.h"
 #include "ui/animation/AnimationUtility.h"
 #include "ui/appearance/AppAppearance.h"
 #include "ui/foundation/DispatchUtility.h"
@@ -18,8 +20,13 @@
 
 namespace {
 
-// One shutter for the process: from an accepted press until that photo's indicator has gone.
-bool gShutterBusy = false;
+// One shutter for the process: from an accepted press until that photo's indicator has gone
+// (its saves handed to the library by then, or its failure said). The press is work under way
+// all that time, through the focus, the capture and the indicator's animations: an end waits
+// for its photo.
+std::unique_ptr<NSRunLoopTimedWork> gShutterPress;
+
+void freeShutter() { gShutterPress.reset(); }
 
 // The failures of one photo's saves, said once its indicator has gone (so the alert takes the
 // next touch); the alert shows the first, and takes no other while it is up. Main thread.
@@ -41,7 +48,7 @@ private:
 
 }  // namespace
 
-bool AmbrelViewController::shutterBusy() { return gShutterBusy; }
+bool AmbrelViewController::shutterBusy() { return gShutterPress != nullptr; }
 
 FlashButtonView* AmbrelViewController::flashButtonView() const {
     return dynamic_cast<FlashButtonView*>(leftItemView_.get());
@@ -101,8 +108,8 @@ void AmbrelViewController::showNoCameraNotice(bool show) {
 void AmbrelViewController::animateCameraButtonAction() {
     // Busy only once a capture really starts: with the preview stopped, or no camera, nothing
     // is taken. The flag is set before the snap, whose completion may come at once and free it.
-    if (gShutterBusy || !cameraAvailable()) return;
-    gShutterBusy = true;
+    if (gShutterPress || !cameraAvailable()) return;
+    gShutterPress = std::make_unique<NSRunLoopTimedWork>("the photo just taken");
     std::weak_ptr<UIViewController> weak = weak_from_this();
     const bool started = graphicsView_->animateCameraSnap(
         [this, weak] {
@@ -111,17 +118,17 @@ void AmbrelViewController::animateCameraButtonAction() {
         [this, weak](const UIImagePtr& image, const std::optional<platform::ImageProperties>& metadata,
                      const NSErrorPtr& error) {
             if (weak.expired() || !image) {
-                gShutterBusy = false;
+                freeShutter();
                 // No picture came: said as a failed save is, and nothing was written.
                 if (!weak.expired()) reportSaveFailure(error);
                 return;
             }
             AmbrelActivityView::beginAnimateActivityViewInView(graphicsView_, [this, weak, image, metadata](bool) {
                 if (!weak.expired()) saveCapture(image, metadata);
-                else AmbrelActivityView::finishAnimateActivityView([](bool) { gShutterBusy = false; });
+                else AmbrelActivityView::finishAnimateActivityView([](bool) { freeShutter(); });
             });
         });
-    if (!started) gShutterBusy = false;
+    if (!started) freeShutter();
 }
 
 void AmbrelViewController::animateShutter(BoolBlock completion) {
@@ -144,7 +151,7 @@ void AmbrelViewController::saveCapture(const UIImagePtr& image,
     auto failures = std::make_shared<CaptureFailures>();
     auto done = [failures] {
         AmbrelActivityView::finishAnimateActivityView([failures](bool) {
-            gShutterBusy = false;
+            freeShutter();
             failures->indicatorGone();
         });
     };

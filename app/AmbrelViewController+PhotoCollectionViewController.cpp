@@ -520,6 +520,9 @@ void AmbrelViewController::reportSaveFailure(const NSErrorPtr& error) {
     // The person's own "no" needs no alert.
     if (error && error->domain() == photos::kPhotosErrorDomain && error->code() == photos::kPhotosErrorUserCancelled)
         return;
+    // Once the program is ending (a photo taken just before it) no window shows the alert.
+    if (error && UIApplication::sharedApplication().isTerminating())
+        std::fprintf(stderr, "tavorin: %s\n", photos::ErrorLine(*error).c_str());
     ErrorUtility::sharedInstance().showAlertForShareError(error);
 }
 

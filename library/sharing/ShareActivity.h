@@ -5,7 +5,8 @@
 //
 // The main screen lends the activities two things through hooks: the bar item the "Open In"
 // menus stand at (its photo browser's first toolbar item) and its navigation bar's title text
-// attributes. Unset, the menus stand at the bottom of the window and bars keep their own.
+// attributes (the application lends both at start). Unset, a menu has no anchor (a pad shows
+// it in the window's top left corner) and the bar keeps its own.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -31,17 +31,17 @@ bool NSThread::isMainThread() { return std::this_thread::get_id() == gMainThread
 
 // ---- NSRunLoopWork ------------------------------------------------------------------------
 
-NSRunLoopWork::NSRunLoopWork(std::string name) {
+NSRunLoopWork::NSRunLoopWork(std::string name, bool waitsForTheClock) : waitsForTheClock_(waitsForTheClock) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     std::lock_guard lock(loop.mutex_);
     id_ = loop.nextWork_++;
-    loop.work_.emplace(id_, std::move(name));
+    (waitsForTheClock_ ? loop.timedWork_ : loop.work_).emplace(id_, std::move(name));
 }
 
 NSRunLoopWork::~NSRunLoopWork() {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     std::lock_guard lock(loop.mutex_);
-    loop.work_.erase(id_);
+    (waitsForTheClock_ ? loop.timedWork_ : loop.work_).erase(id_);
     loop.wake_.notify_all();
 }
 
@@ -357,9 +357,11 @@ void NSRunLoop::runUntilIdle(const NSRunLoopMode& mode) {
     while (runOnce(mode)) {}
 }
 
-std::string NSRunLoop::workInFlightLocked() const {
+std::string NSRunLoop::workInFlightLocked(bool timed) const {
     std::map<std::string, int> counts;
     for (const auto& [id, name] : work_) ++counts[name];
+    if (timed)
+        for (const auto& [id, name] : timedWork_) ++counts[name];
     std::string out;
     for (const auto& [name, count] : counts) {
         if (!out.empty()) out += ", ";
@@ -393,7 +395,42 @@ void NSRunLoop::settle(const NSRunLoopMode& mode) {
     }
 }
 
+bool NSRunLoop::runWhileTimedWork(SteadyClock::time_point deadline) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (timedWork_.empty()) return true;
+        }
+        // One pass at a time: tasks that keep coming (a live camera's frames) never idle it.
+        runOnce();
+        std::unique_lock lock(mutex_);
+        if (timedWork_.empty()) return true;
+        if (SteadyClock::now() >= deadline) return false;
+        const std::uint64_t changes = changes_;
+        const auto changed = [&] { return timedWork_.empty() || !tasks_.empty() || changes_ != changes; };
+        NSTimeInterval next = 0;
+        const bool due = nextDueLocked(NSDefaultRunLoopMode, &next);
+        if (!manual_) {
+            wake_.wait_until(lock, due ? std::min(deadline, realTimePoint(next)) : deadline, changed);
+        } else if (!work_.empty()) {
+            // As a settle does: the work's answers come before the clock moves.
+            wake_.wait_until(lock, deadline, [&] { return work_.empty() || changed(); });
+        } else if (!tasks_.empty()) {
+            continue;  // they run before the clock moves
+        } else if (due) {
+            manualNow_ = std::max(manualNow_, next);
+        } else {
+            wake_.wait_until(lock, deadline, changed);
+        }
+    }
+}
+
 bool NSRunLoop::finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left) {
+    if (!runWhileTimedWork(deadline)) {
+        std::lock_guard lock(mutex_);
+        if (left) *left = workInFlightLocked(true);
+        return false;
+    }
     for (;;) {
         runPostedTasks();
         std::unique_lock lock(mutex_);

@@ -14,8 +14,9 @@
 // a script's `wait` and each of its steps, the tests' harnesses) first settles: it serves the
 // main queue and the timers due now (a worker may `dispatch_sync` to the main queue or wait for
 // its answer) until no work is in flight, runs until idle, and only then moves to the next due
-// timer, settling again, until the date. Work in flight is any `NSRunLoopWork` alive: each
-// block handed to a queue other than the main queue is one until it has run (Dispatch.h), and
+// timer, settling again, until the date. Work in flight is any `NSRunLoopWork` alive other
+// than an `NSRunLoopTimedWork` (which itself waits for the clock): each block handed to a
+// queue other than the main queue is one until it has run (Dispatch.h), and
 // a thread of its own that will post its result to the main queue holds one from its start to
 // its end. What a continuous source submits (a live camera's frames) is not work in flight
 // (see `DispatchContinuousSource`), nor is a timed dispatch until it falls due: a worker must
@@ -36,6 +37,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using NSTimeInterval = double;
@@ -52,13 +54,27 @@ class NSRunLoop;
 // gives up.
 class NSRunLoopWork {
 public:
-    explicit NSRunLoopWork(std::string name);
+    explicit NSRunLoopWork(std::string name) : NSRunLoopWork(std::move(name), false) {}
     ~NSRunLoopWork();
     NSRunLoopWork(const NSRunLoopWork&) = delete;
     NSRunLoopWork& operator=(const NSRunLoopWork&) = delete;
 
+protected:
+    NSRunLoopWork(std::string name, bool waitsForTheClock);
+
 private:
     std::uint64_t id_;
+    bool waitsForTheClock_;
+};
+
+// Work under way on the main thread that goes on through the clock (timers, animations)
+// before it hands anything to a queue: a shutter press until its photo is saved. A manual
+// clock's settle does not wait for it, since the clock must move for it to go on; the end
+// does, keeping the loop running as before (timers, animations, observers) until none is
+// left. Main thread only.
+class NSRunLoopTimedWork : public NSRunLoopWork {
+public:
+    explicit NSRunLoopTimedWork(std::string name) : NSRunLoopWork(std::move(name), true) {}
 };
 
 // A manual clock's move that waited `settleLimit` for work in flight; `what()` names it.
@@ -156,10 +172,12 @@ public:
     // Manual clock: serves the main queue until no work is in flight, then runs until idle
     // (see the top); the clock stays. Throws `NSRunLoopSettleTimeout` past the limit.
     void settle(const NSRunLoopMode& mode = NSDefaultRunLoopMode);
-    // The end of the process (ProcessEnd.h), on either clock: serves the main queue, but no
-    // timer or observer, so that nothing new starts, until no work is in flight (its answers
-    // posted to the main queue run too) or the real-time deadline passes. False when work was
-    // still in flight then, named in `left` as in `NSRunLoopSettleTimeout`.
+    // The end of the process (ProcessEnd.h), on either clock: first runs the loop as before
+    // (a manual clock moved from one due timer to the next) while any `NSRunLoopTimedWork` is
+    // alive; then serves the main queue, but no timer or observer, so that nothing new starts,
+    // until no work is in flight (its answers posted to the main queue run too) or the
+    // real-time deadline passes. False when work was still in flight then, named in `left` as
+    // in `NSRunLoopSettleTimeout`.
     bool finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left);
     // Runs until the date (waiting for work with a real clock, advancing a manual one) or
     // until `stop`.
@@ -205,8 +223,12 @@ private:
     friend class NSRunLoopWork;
     // The tasks posted so far; true when there were any.
     bool runPostedTasks();
-    // The names of the work in flight, each with its count ("a, b (2)"); lock held.
-    std::string workInFlightLocked() const;
+    // The names of the work in flight (the timed work too, when asked), each with its count
+    // ("a, b (2)"); lock held.
+    std::string workInFlightLocked(bool timed = false) const;
+    // The end's first part (see `finishWorkInFlight`): false when timed work was still alive
+    // at the deadline.
+    bool runWhileTimedWork(std::chrono::steady_clock::time_point deadline);
     bool modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) const;  // lock held
     void scheduleLocked(const std::shared_ptr<NSTimer>& timer);               // lock held
     void removeLocked(NSTimer& timer);                                        // lock held
@@ -227,7 +249,8 @@ private:
     std::uint64_t nextOrder_ = 0;
     std::uint64_t changes_ = 0;  // bumped when a timer is scheduled or moved (wakes a waiting loop)
 
-    std::map<std::uint64_t, std::string> work_;  // work in flight by id
+    std::map<std::uint64_t, std::string> work_;       // work in flight by id
+    std::map<std::uint64_t, std::string> timedWork_;  // work waiting for the clock, by id
     std::uint64_t nextWork_ = 1;
     NSTimeInterval settleLimit_ = kDefaultSettleLimit;
     std::vector<std::pair<int, Observer>> observers_;

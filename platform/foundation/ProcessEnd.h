@@ -3,7 +3,8 @@
 // of their own): one place, where nothing new starts, the work in flight is finished or
 // abandoned, and only then does anything that work might touch go.
 //
-// `Finish` serves the main queue until no work is in flight (NSRunLoop.h: what the program's
+// `Finish` lets work that waits for the clock (a shutter press) run on through its timers,
+// then serves the main queue until no work is in flight (NSRunLoop.h: what the program's
 // queues and threads are doing, with the answers they post back), saying after a second what
 // it waits for, then closes the queues (Dispatch.h) and waits for the blocks still running,
 // all within the main run loop's settle limit of real time. When everything ended it returns

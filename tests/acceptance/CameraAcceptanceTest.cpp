@@ -2,7 +2,8 @@
 // sees into the library as a photo whose metadata is true (no camera make or model the camera
 // never said, the time it was taken); without a camera the viewfinder says so, the shutter is
 // dimmed and takes nothing, and the album works as ever; a camera that gives no picture (none
-// at all, or none since it stopped) is said in the error alert, and nothing is written.
+// at all, or none since it stopped) is said in the error alert, and nothing is written; a
+// press just before the end still makes its photo, or says on standard error why it could not.
 // Headless, on the manual clock, driven only by a script; judged by the screenshots, the files
 // and their tags, the library's rows.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "Screenshot.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "support/ReadOnlyTree.h"
 
 namespace acceptance {
 namespace {
@@ -211,6 +213,44 @@ TEST(Camera, ACameraThatGivesNoPictureIsSaidInTheErrorAlertAndNothingIsWritten) 
         EXPECT_SENTENCE(files.empty(), Said("no photo, render or thumbnail was written (", files.size(), " files",
                                             files.empty() ? std::string() : ": " + files.front().string(), ")"));
     }
+}
+
+// A script that ends right after the shutter or a volume button: the end waits for the photo
+// as it does for any work under way. It ended at once, and the photo was never made, nor said.
+TEST(Camera, AShutterPressedAsTheScriptEndsStillPutsItsPhotoIntoTheLibrary) {
+    for (const char* press : {"tap 187.5 618", "key PageDown"}) {
+        SCOPED_TRACE(press);
+        TavorinProfile profile("end-after-shutter");
+        profile.returningUser();
+        Script script;
+        script.launch();
+        const Outcome run = profile.runScript(script.text() + "# the shutter, and the script's end\n" + press + "\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<LibraryRow> rows = profile.photos();
+        EXPECT_SENTENCE(
+            rows.size() == 1u && !rows[0].render.empty() && fs::exists(rows[0].render),
+            Said("\"", press, "\" as the last line put ", rows.size(), " photo with its edit into the library"));
+    }
+}
+
+// The same press on a library that cannot be written: its failure comes during the end, when no
+// window shows the alert, and is said on standard error. It was said in an alert nobody saw.
+TEST(Camera, AShutterPressedAsTheScriptEndsOnAReadOnlyLibrarySaysWhyNoPhotoWasSaved) {
+    TavorinProfile profile("end-read-only");
+    profile.returningUser();
+    ASSERT_EQ(profile.import({profile.scaledPhotograph(kMountains, 512)}).status, 0);
+    ReadOnlyTree readOnly(profile.library());
+    if (!readOnly.made()) GTEST_SKIP() << readOnly.why();
+    Script script;
+    script.launch().key("Escape", 1, "the photo library's alert answered: OK");
+    const Outcome run = profile.runScript(script.text() + "# the shutter, and the script's end\ntap 187.5 618\n");
+    readOnly.restore();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string reason = "tavorin: The photo could not be written.";
+    const bool said = run.err.find(reason) != std::string::npos;
+    EXPECT_SENTENCE(said,
+                    Said("standard error says \"", reason, "\"", said ? std::string() : " (it says: " + run.err + ")"));
+    EXPECT_SENTENCE(profile.photos().size() == 1u, Said("the library holds ", profile.photos().size(), " photo"));
 }
 
 }  // namespace

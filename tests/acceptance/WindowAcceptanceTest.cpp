@@ -1,14 +1,17 @@
 // The built program in a real window on a virtual X display (Xvfb), on the real clock, used
 // with the X server's pointer and keyboard as a person uses it: a click on the shutter takes a
 // photo, a click on the album button shows the grid, F12 keeps a screenshot of what the window
-// shows, and closing the window ends the program. Judged by what the X server shows of the
-// window, the screenshot file and the library's rows.
+// shows, and closing the window ends the program, as does SIGTERM, which leaves a photo just
+// taken in the library. Judged by what the X server shows of the window, the screenshot file
+// and the library's rows.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "PhoneScreen.h"
 #include "Screenshot.h"
@@ -99,6 +102,34 @@ TEST(Window, ClicksTakeAPhotoAndOpenTheAlbumF12KeepsWhatTheWindowShowsAndClosing
     const Outcome end = program.finish();
     EXPECT_SENTENCE(end.status == 0, Said("closing the window ends the program with status ", end.status));
     if (end.status != 0) std::printf("%s", end.err.c_str());
+}
+
+// SIGTERM soon after a click on the shutter, before the photo reached the library: the end
+// waits for the capture and its save, as for any work under way. The photo was lost, unsaid.
+TEST(Window, SIGTERMRightAfterAClickOnTheShutterStillPutsThePhotoIntoTheLibrary) {
+    VirtualDisplay display(hangguard::SecondsLeft());
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    TavorinProfile profile("sigterm-after-shutter");
+    profile.returningUser();
+    const pid_t pid = profile.start({"--camera", "simulated"}, /*display=*/true);
+    TavorinProfile::Started program(profile, pid);
+    XWindowDriver x;
+    ASSERT_TRUE(x.connected());
+    ASSERT_SENTENCE(x.waitForWindow("Tavorin", pid), "the program shows its window, titled Tavorin");
+    const Region disc{phone::kShutter.x - 15, phone::kShutter.y - 15, 30, 30};
+    ASSERT_SENTENCE(
+        XWindowDriver::waitUntil([&] { return x.capture().meanSaturation(disc) > 0.5; }) && x.waitUntilStill(),
+        "the window shows the camera screen at rest");
+
+    x.tap(phone::kShutter.x, phone::kShutter.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    const Outcome end = program.finish();
+    EXPECT_SENTENCE(end.status == 0, Said("SIGTERM ends the program with status ", end.status));
+    const std::vector<LibraryRow> rows = profile.photos();
+    EXPECT_SENTENCE(rows.size() == 1u && !rows[0].render.empty() && fs::exists(rows[0].render),
+                    Said("the click's photo is in the library with its edit (", rows.size(), " photos)"));
+    if (rows.size() != 1u) std::printf("%s", end.err.c_str());
 }
 
 }  // namespace

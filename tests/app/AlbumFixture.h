@@ -98,14 +98,18 @@ protected:
         app->advance(1);
     }
     UIView& editButton() { return *screen().photoCollectionToolbar()->items()[2]->customView(); }
-    // The photo at the row, opened in album editing, the controls expanded.
-    void editPhoto(long row) {
+    // The photo at the row, shown alone with the toolbar.
+    void showPhoto(long row) {
         album().selectItemAtIndexPath(NSIndexPath::indexPathForItem(row, 0), false,
                                       UICollectionViewScrollPositionCenteredHorizontally);
         screen().animatePhotoCollectionViewLayout(PhotoCollectionLayoutSingle, album().selectedIndexPath());
         // The single layout's picture may still be on its way, touches held meanwhile.
         ASSERT_TRUE(waitFor([] { return !UIApplication::sharedApplication().isIgnoringInteractionEvents(); }));
         app->advance(0.5);
+    }
+    // The photo at the row, opened in album editing, the controls expanded.
+    void editPhoto(long row) {
+        ASSERT_NO_FATAL_FAILURE(showPhoto(row));
         ASSERT_TRUE(waitFor([] { return !UIApplication::sharedApplication().isIgnoringInteractionEvents(); }));
         tapView(editButton());
         ASSERT_TRUE(waitFor([this] { return album().isHidden() && !screen().albumEditDoneButtonView()->isHidden(); }))

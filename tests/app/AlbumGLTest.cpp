@@ -23,9 +23,12 @@
 #include "library/browser/PhotoCollectionView.h"
 #include "model/CollectionObject.h"
 #include "platform/foundation/NSLocalizedString.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/UIAlertPresentation.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIViewControllerPreviewing.h"
@@ -378,11 +381,7 @@ TEST_F(AlbumTest, AChangeTheLibraryRefusesIsSaidAndLeavesTheEditOpen) {
 TEST_F(AlbumTest, ADeleteTheLibraryRefusesIsSaid) {
     open();
     enterAlbum();
-    album().selectItemAtIndexPath(NSIndexPath::indexPathForItem(1, 0), false,
-                                  UICollectionViewScrollPositionCenteredHorizontally);
-    screen().animatePhotoCollectionViewLayout(PhotoCollectionLayoutSingle, album().selectedIndexPath());
-    ASSERT_TRUE(waitFor([] { return !UIApplication::sharedApplication().isIgnoringInteractionEvents(); }));
-    app->advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(showPhoto(1));
     const std::size_t count = app->photos().size();
     UIView& trash = *screen().photoCollectionToolbar()->items().back()->view();
     {
@@ -414,6 +413,77 @@ TEST_F(AlbumTest, ShareShowsTheSheetAtShareAndWritesNothing) {
     EXPECT_EQ(app->photos().size(), count);
     UIAlertPresentation::shown()->dismissWithIndex(UIAlertPresentation::shown()->cancelIndex());
     app->advance(0.5);
+}
+
+// The share sheet's activities borrow two things from the main screen, which the application
+// lends them at start: the browser's share button, where the "Open In" menus stand (after the
+// sheet, and after the square crop), and the main bar's title look for the crop's own bar.
+// On a pad a menu with no anchor stood in the top left corner, over the album's title.
+TEST_F(AlbumTest, TheSharesMenusStandAtTheShareButtonAndTheSquareCropTitlesAsTheMainBar) {
+    AppLaunch pad;
+    pad.profile = UIDeviceProfile::pad();
+    open(pad);
+    const std::filesystem::path openers = UserDefaults::standardStorePath().parent_path() / "openers.json";
+    std::filesystem::create_directories(openers.parent_path());
+    std::ofstream(openers) << R"({"openers": [{"id": "viewer", "name": "Viewer", "types": ["public.image"],
+                                               "exec": ["true", "%f"]},
+                                              {"id": "gram", "name": "Gram", "types": ["com.instagram.exclusivegram"],
+                                               "exec": ["true", "%f"]}]})";
+    // Only these openers, none of the desktop's, whatever the test ends in.
+    struct OnlyTheseOpeners {
+        const char* was = std::getenv("TAVORIN_DESKTOP_OPENERS");
+        const std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
+        OnlyTheseOpeners() { ::setenv("TAVORIN_DESKTOP_OPENERS", "0", 1); }
+        ~OnlyTheseOpeners() {
+            if (before) ::setenv("TAVORIN_DESKTOP_OPENERS", before->c_str(), 1);
+            else ::unsetenv("TAVORIN_DESKTOP_OPENERS");
+        }
+    } onlyThese;
+    enterAlbum();
+    ASSERT_NO_FATAL_FAILURE(showPhoto(0));
+    const std::shared_ptr<UIView> share = screen().photoCollectionToolbar()->items().front()->view();
+    ASSERT_TRUE(share);
+    const CGRect shareFrame = share->convertRectToView(share->bounds(), nullptr);
+    // The menu stands at the button: its buttons reach over it, above it.
+    auto expectAtShare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        UIAlertPresentation* menu = UIAlertPresentation::shown();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title, "Open In");
+        EXPECT_EQ(menu->anchorView.lock(), share);
+        const CGRect first = menu->buttonFrame(0);
+        EXPECT_LT(CGRectGetMinX(first), CGRectGetMaxX(shareFrame));
+        EXPECT_GT(CGRectGetMaxX(first), CGRectGetMinX(shareFrame));
+        EXPECT_LE(CGRectGetMaxY(first), CGRectGetMinY(shareFrame));
+        EXPECT_GT(CGRectGetMinY(first), CGRectGetMinY(shareFrame) - 300);
+        tapSheet("Cancel");
+    };
+
+    tapView(*share);
+    app->advance(1);
+    tapSheet("Open In");
+    expectAtShare("Open In");
+
+    tapView(*share);
+    app->advance(1);
+    tapSheet("Instagram");
+    UINavigationController* main = screen().navigationController();
+    auto* crop = dynamic_cast<UINavigationController*>(main->presentedViewController());
+    ASSERT_NE(crop, nullptr) << "the square crop";
+    const auto& mainTitle = main->navigationBar()->titleTextAttributes();
+    const auto& cropTitle = crop->navigationBar()->titleTextAttributes();
+    ASSERT_TRUE(mainTitle);
+    ASSERT_TRUE(cropTitle) << "the crop's bar keeps its own bold white";
+    EXPECT_EQ(cropTitle->foregroundColor, mainTitle->foregroundColor);
+    EXPECT_EQ(cropTitle->font.fontName(), mainTitle->font.fontName());
+    EXPECT_EQ(cropTitle->font.pointSize(), mainTitle->font.pointSize());
+    const std::shared_ptr<UIBarButtonItem> done = crop->topViewController()->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(done && done->view());
+    tapView(*done->view());
+    app->advance(1);
+    expectAtShare("after the square crop");
+    app->advance(1);
+    EXPECT_EQ(main->presentedViewController(), nullptr);
 }
 
 TEST_F(AlbumTest, ShortcutsOpenTheCameraWithTheirMode) {

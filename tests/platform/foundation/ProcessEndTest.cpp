@@ -3,8 +3,10 @@
 // finished before the process's objects go, while main-queue tasks that keep coming do not
 // hold the end, and a continuous source's block already running is finished too; work that
 // does not end within the limit is abandoned, named, with the status, and nothing is torn down
-// under it, nor is the file it was writing (or just making) left beside its target; after the end
-// no block starts, and one asked for in place still runs there.
+// under it, nor is the file it was writing (or just making) left beside its target; work that
+// waits for the clock (a shutter press) goes on through its timers, on either clock, and is
+// named when abandoned; after the end no block starts, and one asked for in place still runs
+// there.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -201,6 +203,50 @@ TEST_F(ProcessEndTest, AFileBeingMadeWhenTheEndAbandonsTheWorkIsRemovedOnceItIsK
     ::unsetenv("TAVORIN_TEST_FILE_BEING_MADE");
     EXPECT_FALSE(fs::exists(temporary));
     fs::remove(temporary);
+}
+
+// A shutter press: its capture comes through a timer, its save runs on a queue, and the busy
+// indicator leaves through another timer once the save is handed on; the press holds timed work
+// from the start until the indicator has gone.
+void PressAndEnd(bool manualClock) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    if (manualClock) loop.useManualClock(0);
+    loop.setSettleLimit(Patient());
+    auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>(
+        std::make_unique<NSRunLoopTimedWork>("the photo just taken"));
+    auto saving = dispatch_queue_create("tavorin.test.saving");
+    loop.performAfterDelay(nullptr, "capture", 0.3, [press, saving, &loop] {
+        dispatch_async(saving, [] {
+            Slowly();
+            Landed("the save");
+        });
+        loop.performAfterDelay(nullptr, "indicator", 0.4, [press] {
+            std::fputs("the indicator went\n", stderr);
+            press->reset();
+        });
+    });
+    EndWith(0);
+}
+
+TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughItsTimersAndWhatItHandsOnFinishes) {
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "the manual clock" : "the real clock");
+        EXPECT_EXIT(PressAndEnd(manual), ExitedWithCode(0),
+                    AllOf(HasSubstr("the save finished\n"), HasSubstr("the indicator went\n"),
+                          Not(HasSubstr("under the teardown")), Not(HasSubstr("left unfinished"))));
+    }
+}
+
+TEST_F(ProcessEndTest, WorkWaitingForAClockThatBringsNothingIsAbandonedNamed) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(0.2);
+            NSRunLoopTimedWork press("the photo just taken");
+            EndWith(3);
+        },
+        ExitedWithCode(3),
+        AllOf(HasSubstr("tavorin: ending after 0.2 s with work under way left unfinished: the photo just taken\n"),
+              Not(HasSubstr("the process's objects went"))));
 }
 
 TEST_F(ProcessEndTest, AfterTheEndNoBlockStartsAndOneAskedForInPlaceRunsThere) {

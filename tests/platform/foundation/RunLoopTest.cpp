@@ -1,6 +1,7 @@
 // The main run loop on a manual clock: what runs, when, and in which order.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,21 @@ TEST_F(RunLoopTest, TimersFireAtTheirOwnTimesInOrder) {
     repeating->invalidate();
     loop.advance(1);
     EXPECT_EQ(log.size(), 6u);
+}
+
+// Work that waits for the clock (a shutter press through its timers) would never end if the
+// clock waited for it: the moves go on, and its timers bring it to its end.
+TEST_F(RunLoopTest, TheClocksMovesDoNotWaitForWorkThatWaitsForTheClock) {
+    const NSTimeInterval limit = loop.settleLimit();
+    loop.setSettleLimit(0.2);  // a wait for the press would fail soon
+    auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>(
+        std::make_unique<NSRunLoopTimedWork>("the photo just taken"));
+    loop.performAfterDelay(nullptr, "capture", 0.3, [press] { press->reset(); });
+    loop.advance(0.2);
+    EXPECT_TRUE(*press);
+    loop.advance(0.2);
+    EXPECT_FALSE(*press);
+    loop.setSettleLimit(limit);
 }
 
 TEST_F(RunLoopTest, OneShotTimerIsInvalidatedAfterFiringAndMayInvalidateItselfEarly) {
