@@ -4,7 +4,8 @@
 // cut short or failing its checksum, TIFF strips cut off by the end of the file or failing
 // their checksum, headers declaring far more pixels than their coded data holds (however much
 // padding, comment or trailing data the file carries), strips, tiles and planes whose data
-// decodes to a few rows of what it vouches for, fax data cut short or garbled, and a genuine
+// decodes to a few rows of what it vouches for, fax data cut short or garbled, progressive
+// files whose first scan makes every block before their data ends, and a genuine
 // arithmetic-coded picture larger than such data may claim. Each comes with the error the
 // decoders must give. Beside them, sound photographs of the shapes nearest to those (mostly
 // black, arithmetic coded), which must decode.
@@ -194,6 +195,54 @@ inline Bytes withCommentsBeforeScan(const Bytes& jpeg, std::size_t count) {
     }
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
+}
+
+// A JPEG of width x height (three components, the colour halved both ways) whose first scan
+// codes every block of a flat grey picture in the fewest bits Huffman coding allows: its one DC
+// difference (none) and its one AC symbol (the end of the block) each a single 0 bit, so that the
+// scan's data is zeros, a bit or two a block. Progressive, that scan is the DC coefficients of
+// all three components; sequential, the luma alone, the file having a scan for each component.
+// A few bytes of the second scan follow, and the file ends there.
+inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, bool progressive) {
+    Bytes out = {0xFF, 0xD8};
+    const auto segment = [&](std::uint8_t marker, const Bytes& body) {
+        out.insert(out.end(), {0xFF, marker, std::uint8_t((body.size() + 2) >> 8), std::uint8_t(body.size() + 2)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(progressive ? 0xC2 : 0xC0, {8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+                                        std::uint8_t(width), 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    Bytes tables;
+    for (const std::uint8_t tableClass : {0x00, 0x10}) {  // DC and AC table 0: symbol 0 alone, coded 0
+        tables.push_back(tableClass);
+        tables.push_back(1);
+        tables.resize(tables.size() + 15, 0);
+        tables.push_back(0);
+    }
+    segment(0xC4, tables);
+    const std::size_t mcus = std::size_t{(width + 15u) / 16} * ((height + 15u) / 16);
+    const std::size_t lumaBlocks = std::size_t{(width + 7u) / 8} * ((height + 7u) / 8);
+    const std::size_t bits = progressive ? mcus * 6 : lumaBlocks * 2;
+    if (progressive) segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
+    else segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    out.resize(out.size() + (bits + 7) / 8, 0);
+    if (progressive) segment(0xDA, {1, 1, 0x00, 1, 63, 0});  // the luma's AC coefficients
+    else segment(0xDA, {1, 2, 0x00, 0, 63, 0});              // the first colour component
+    out.resize(out.size() + 16, 0);
+    return out;
+}
+
+// A plain 16 x 16 picture coded progressively with arithmetic coding, declaring width x height
+// in a few hundred bytes: arithmetic decoding reads on past the end of a scan's data as zeros,
+// so its first scan makes the DC coefficient of every block of the size declared. Its last three
+// bytes (the end of its last scan and its end marker) are cut off.
+inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height) {
+    Bytes plain;
+    for (int i = 0; i < 16 * 16; ++i) plain.insert(plain.end(), {90, 120, 150});
+    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, JCS_RGB, 3, plain, 75, true, true), width, height);
+    return Bytes(declaring.begin(), declaring.end() - 3);
 }
 
 // ---- PNG ----------------------------------------------------------------------------------
@@ -694,6 +743,9 @@ struct ImageCase {
     const char* extension;
     ImageIOErrorCode code;  // None: a sound photograph, decoded in full
     const char* says;       // a part of the message
+    // Refused only once its decoder has taken the coefficients of the whole picture, as a
+    // progressive file within the budget of data that cannot vouch for its size is.
+    bool holdsCoefficients = false;
     bool sound() const { return code == ImageIOErrorCode::None; }
 };
 
@@ -811,13 +863,26 @@ inline std::vector<ImageCase> makeImageCases() {
     padded("JPEG", baseline, ScanPadding::Restarts, "restart markers before its end marker", Truncated, hitMarker);
     padded("JPEG", baseline, ScanPadding::ZerosInPlaceOfEnd, "zeros in place of its end marker", Truncated,
            "the data ends before the image does");
-    padded("progressive JPEG", progressive, ScanPadding::Zeros, "zeros before its end marker", Truncated, hitMarker);
-    padded("progressive JPEG", progressive, ScanPadding::Random, "random bytes before its end marker", Truncated,
-           hitMarker);
-    padded("progressive JPEG", progressive, ScanPadding::Restarts, "restart markers before its end marker", Truncated,
-           hitMarker);
+    // Progressive data cannot vouch for a size above the budget, whatever it holds.
+    const char* const progressiveBudget = "progressive data, which cannot vouch for its size: at most 64 megapixels";
+    padded("progressive JPEG", progressive, ScanPadding::Zeros, "zeros before its end marker", TooLarge,
+           progressiveBudget);
+    padded("progressive JPEG", progressive, ScanPadding::Random, "random bytes before its end marker", TooLarge,
+           progressiveBudget);
+    padded("progressive JPEG", progressive, ScanPadding::Restarts, "restart markers before its end marker", TooLarge,
+           progressiveBudget);
     padded("progressive JPEG", progressive, ScanPadding::ZerosInPlaceOfEnd, "zeros in place of its end marker",
-           Truncated, hitMarker);
+           TooLarge, progressiveBudget);
+    // A first scan that makes every block at a bit a block, and then the data ends: the decoder
+    // would take and fill the whole picture's coefficients before it found the data short. Within
+    // the budget (arithmetic coding reads on past its data as zeros) it holds them once.
+    cases.push_back({"progressive JPEG of 16000 x 12000 cut after its first scan",
+                     flatFirstScanThenCut(16000, 12000, true), ".jpg", TooLarge, progressiveBudget});
+    cases.push_back({"JPEG of 16000 x 12000 in a scan a component, cut after the first",
+                     flatFirstScanThenCut(16000, 12000, false), ".jpg", TooLarge,
+                     "multi-scan data, which cannot vouch for its size: at most 64 megapixels"});
+    cases.push_back({"progressive arithmetic JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
+                     arithmeticProgressiveDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
     // The same in a TIFF's one strip of JPEG data, and a TIFF's one strip of stored blocks.
     cases.push_back(
         {"TIFF of one JPEG strip declaring 16000 x 12000 with zeros before its end marker",

@@ -249,6 +249,28 @@ TEST(ImageIODecode, AFaxCodedPhotographDecodesToItsPixels) {
     }
 }
 
+// A progressive JPEG, or one with a scan for each component, says that each decode of it holds
+// the whole picture's coefficients; a single-scan JPEG and the other types do not.
+TEST(ImageIODecode, AJPEGInSeveralScansSaysSo) {
+    const ImageBitmap photo = samplePhotograph();
+    const struct {
+        const char* name;
+        Bytes file;
+        bool multiScan;
+    } cases[] = {{"baseline JPEG", encoded(photo, ImageFileType::JPEG), false},
+                 {"progressive JPEG", progressiveJPEG(photo), true},
+                 {"progressive arithmetic JPEG", arithmeticJPEG(photo, 75, true), true},
+                 {"JPEG with a scan for each component", flatFirstScanThenCut(64, 64, false), true},
+                 {"PNG", encoded(photo, ImageFileType::PNG), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIOError error;
+        const auto source = ImageSource::createWithData(c.file, &error);
+        ASSERT_TRUE(source) << error.message;
+        EXPECT_EQ(source->isMultiScan(), c.multiScan);
+    }
+}
+
 TEST(ImageIODecode, GreyAndCMYKJPEG) {
     ImageBitmap grey = decoded(writeJPEG(8, 8, JCS_GRAYSCALE, 1, Bytes(64, 120)));
     EXPECT_NEAR(grey.pixels[0], 120, 1);
