@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
+
+#include <sys/mman.h>
 
 #include <tiffio.h>
 #include <zlib.h>
@@ -323,6 +324,48 @@ void unpackRGBA(std::uint8_t* p, std::size_t pixels, bool alpha, bool bgra) {
     if (alpha) unpremultiply(p, pixels);
 }
 
+// Memory taken from the system and left unwritten, whose pages are made as they are first
+// written (as no allocator promises: a sanitizer's marks the whole of a block as it hands it
+// out). No bytes when there was none to take.
+struct UnwrittenMemory {
+    explicit UnwrittenMemory(std::uint64_t size) : size(size) {
+        void* base =
+            size ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                 : MAP_FAILED;
+        if (base != MAP_FAILED) bytes = static_cast<unsigned char*>(base);
+    }
+    ~UnwrittenMemory() {
+        if (bytes) ::munmap(bytes, size);
+    }
+    UnwrittenMemory(const UnwrittenMemory&) = delete;
+    UnwrittenMemory& operator=(const UnwrittenMemory&) = delete;
+    std::uint64_t size;
+    unsigned char* bytes = nullptr;
+};
+
+// One strip or tile, `bytes` of rows of `rowBytes`, decoded into `to`: what libtiff answers.
+// The JPEG codec puts grey in place of what it cannot read and goes on to the end of the piece,
+// every byte of which is then written: a JPEG-coded piece is decoded as ever longer beginnings
+// of it, each of twice the rows of the last (the codec starts the piece afresh for each), up to
+// the first that loses pixels. Data that ends early is then found having written about twice
+// what it decoded, not the whole piece; a sound piece costs at most twice its decode.
+tmsize_t decodePiece(File* f, std::uint32_t index, unsigned char* to, std::uint64_t bytes, std::uint64_t rowBytes) {
+    constexpr std::uint64_t kFirstBeginning = 4 << 20;  // bytes
+    const auto read = [&](std::uint64_t count) {
+        const auto size = static_cast<tmsize_t>(count);
+        return TIFFIsTiled(f->tif) ? TIFFReadEncodedTile(f->tif, index, to, size)
+                                   : TIFFReadEncodedStrip(f->tif, index, to, size);
+    };
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(f->tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG || bytes <= kFirstBeginning || rowBytes == 0) return read(bytes);
+    for (std::uint64_t count = std::max(kFirstBeginning / rowBytes, std::uint64_t{1}) * rowBytes;;
+         count = std::min(count * 2, bytes)) {
+        const tmsize_t decoded = read(count);
+        if (decoded < 0 || f->memory.lostPixels[0] != 0 || count == bytes) return decoded;
+    }
+}
+
 // The picture a band of rows at a time (a strip's rows, or a row of tiles'), through the
 // conversions of libtiff's RGBA reader. Every piece of a band (each tile across it, each
 // plane's) is decoded first, into memory taken but left unwritten, whose pages the decoder
@@ -353,16 +396,14 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
                         img->photometric == PHOTOMETRIC_PALETTE;
     const std::uint32_t colours = single ? 1 : 3, planes = img->isContig ? 1 : colours + (img->alpha ? 1 : 0);
     const std::uint32_t across = (out->width + pieceWidth - 1) / pieceWidth;
-    std::unique_ptr<std::uint8_t[]> pieces;
-    try {
-        if (pieceBytes > PTRDIFF_MAX / (std::uint64_t{across} * planes)) throw std::bad_alloc();
-        pieces = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes * across * planes);
-    } catch (const std::bad_alloc&) {
+    const UnwrittenMemory pieces(
+        pieceBytes <= PTRDIFF_MAX / (std::uint64_t{across} * planes) ? pieceBytes * across * planes : 0);
+    if (!pieces.bytes) {
         setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's strips or tiles");
         return false;
     }
     const auto piece = [&](std::uint32_t x, std::uint32_t plane) {
-        return pieces.get() + (std::size_t{x} * planes + plane) * pieceBytes;
+        return pieces.bytes + (std::size_t{x} * planes + plane) * pieceBytes;
     };
     FaxRowWatch fax(tif);
     const bool bgra = out->format == ImagePixelFormat::BGRA;
@@ -372,10 +413,9 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
             for (std::uint32_t plane = 0; plane < planes; ++plane) {
                 fax.start();
                 const bool quiet = f->memory.message[0] == 0;
-                const tmsize_t decoded =
-                    tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x * pieceWidth, y, 0, plane), piece(x, plane),
-                                                static_cast<tmsize_t>(pieceBytes))
-                          : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, plane), piece(x, plane), -1);
+                const tmsize_t decoded = decodePiece(
+                    f, tiled ? TIFFComputeTile(tif, x * pieceWidth, y, 0, plane) : TIFFComputeStrip(tif, y, plane),
+                    piece(x, plane), tiled ? pieceBytes : TIFFVStripSize64(tif, count), rowBytes);
                 // A fax decoder says a bad code as an error and goes on, making the row up: an
                 // error said while a piece decodes fails it, whatever the decoder answers.
                 const bool errorSaid = quiet && f->memory.message[0] != 0;

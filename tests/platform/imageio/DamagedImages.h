@@ -883,17 +883,22 @@ inline std::vector<ImageCase> makeImageCases() {
                      "multi-scan data, which cannot vouch for its size: at most 64 megapixels"});
     cases.push_back({"progressive arithmetic JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
                      arithmeticProgressiveDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
-    // The same in a TIFF's one strip of JPEG data, and a TIFF's one strip of stored blocks.
-    cases.push_back(
-        {"TIFF of one JPEG strip declaring 16000 x 12000 with zeros before its end marker",
-         layTIFF({.width = 16000,
-                  .height = 12000,
-                  .compression = COMPRESSION_JPEG,
-                  .photometric = PHOTOMETRIC_YCBCR,
-                  .rowsPerStrip = 12000,
-                  .data = {withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding)},
-                  .pieces = {0}}),
-         ".tiff", Corrupt, hitMarker});
+    // The same in a TIFF's one strip or one tile of JPEG data (whose codec goes on to the tile's
+    // end in grey), and a TIFF's one strip of stored blocks.
+    const Bytes paddedScan = withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding);
+    for (const bool tiled : {false, true})
+        cases.push_back({tiled ? "TIFF of one 16000 x 12000 JPEG tile with zeros before its end marker"
+                               : "TIFF of one JPEG strip declaring 16000 x 12000 with zeros before its end marker",
+                         layTIFF({.width = 16000,
+                                  .height = 12000,
+                                  .compression = COMPRESSION_JPEG,
+                                  .photometric = PHOTOMETRIC_YCBCR,
+                                  .rowsPerStrip = tiled ? 0u : 12000u,
+                                  .tile = tiled ? 16000u : 0u,
+                                  .tileLength = tiled ? 12000u : 0u,
+                                  .data = {paddedScan},
+                                  .pieces = {0}}),
+                         ".tiff", Corrupt, hitMarker});
     cases.push_back({"Deflate TIFF of one strip declaring 16000 x 12000 whose data is stored blocks",
                      layTIFF({.width = 16000,
                               .height = 12000,

@@ -222,6 +222,14 @@ TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
         ASSERT_EQ(back.height, photo.height);
         EXPECT_LE(difference(photo, back).mean, c.mean);
     }
+    // A JPEG-coded tile of megabytes, which is decoded in ever longer beginnings of it.
+    ImageBitmap large = *ImageBitmap::make(photo.width * 5, photo.height * 3);
+    for (std::uint32_t y = 0; y < large.height; ++y)
+        for (std::uint32_t x = 0; x < large.width; ++x) std::memcpy(large.pixel(x, y), photo.pixel(x / 5, y / 3), 4);
+    const ImageBitmap back = decoded(tiffOf(large, COMPRESSION_JPEG, {.tile = large.width, .ycbcr = true}));
+    ASSERT_EQ(back.width, large.width);
+    ASSERT_EQ(back.height, large.height);
+    EXPECT_LE(difference(large, back).mean, 3);
 }
 
 // A black and white photograph in fax codings decodes to its own pixels, whole strips or tiles
