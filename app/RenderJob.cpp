@@ -553,6 +553,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     // needs the other until the preview. A JPEG's preview comes from a second decode at a
     // reduced scale, a fraction of the full decode's work, so that the preview renders while
     // the full decode still runs; any other photo's preview is reduced from its full decode.
+    // A progressive or multi-scan JPEG's every decode holds the whole picture's coefficients,
+    // whatever its scale: its two decodes run one after the other, the preview's first, so
+    // that the photo is decoded once at a time.
     platform::ImageIOError readError, previewError;
     platform::EAGLContext::prepareDriver();  // before the decoding threads start
     const std::unique_ptr<platform::ImageSource> source = platform::ImageSource::createWithFile(input, &readError);
@@ -560,12 +563,27 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         Report(err, "read", input, readError.message);
         return kExitFailure;
     }
-    std::future<PhotoPixels> decoding =
-        std::async(std::launch::async, [&source, &readError] { return DecodePhoto(*source, &readError); });
+    const auto full = [&source, &readError] { return DecodePhoto(*source, &readError); };
+    const auto reduced = [&source, &previewError] { return PhotoRenderer::previewOf(*source, &previewError); };
+    std::promise<std::optional<platform::ImageBitmap>> reducedFirst;  // outlives the decoding thread
     std::future<std::optional<platform::ImageBitmap>> reducing;
-    if (source->type() == platform::ImageFileType::JPEG)
-        reducing = std::async(std::launch::async,
-                              [&source, &previewError] { return PhotoRenderer::previewOf(*source, &previewError); });
+    std::future<PhotoPixels> decoding;
+    if (source->type() != platform::ImageFileType::JPEG) {
+        decoding = std::async(std::launch::async, full);
+    } else if (source->isMultiScan()) {
+        reducing = reducedFirst.get_future();
+        decoding = std::async(std::launch::async, [&reducedFirst, full, reduced] {
+            try {
+                reducedFirst.set_value(reduced());
+            } catch (...) {
+                reducedFirst.set_exception(std::current_exception());
+            }
+            return full();
+        });
+    } else {
+        decoding = std::async(std::launch::async, full);
+        reducing = std::async(std::launch::async, reduced);
+    }
     std::unique_ptr<PhotoRenderer> renderer = PhotoRenderer::make();
     std::optional<platform::ImageBitmap> preview = reducing.valid() ? reducing.get() : std::nullopt;
     PhotoPixels photo;

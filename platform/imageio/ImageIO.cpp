@@ -216,23 +216,25 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
         if (const ImagePropertyValue* o = ImagePropertyFind(metadata, kCGImagePropertyOrientation))
             infos[0].exifOrientation = static_cast<int>(o->integer().value_or(1));
     }
-    // Every size is judged by the coded bytes alone, before any pixel memory is taken.
+    // Every size is judged by the coded bytes alone, before any pixel memory is taken: first
+    // whether they could hold it at all (else the file is damaged or cut, whatever its coding),
+    // then whether a coding whose bytes cannot vouch for it stays within its budget.
     for (const ImageInfo& info : infos) {
         if (!checkDimensions(info.width, info.height, limits, typeName(type), error)) return nullptr;
         const std::uint64_t pixels = std::uint64_t{info.width} * info.height;
         const std::string declared = pixelCount(pixels) + " in " + std::to_string(info.codedBytes) + " bytes";
-        if (!info.unvouchedCoding.empty() && pixels > limits.maxUnvouchedPixels) {
-            setError(error, ImageIOErrorCode::TooLarge,
-                     std::string(typeName(type)) + ": the image declares " + declared + " of " + info.unvouchedCoding +
-                         " data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels) +
-                         " are read from such a file");
-            return nullptr;
-        }
         if (pixels > info.pixelsHeld) {
             setError(error, ImageIOErrorCode::Truncated,
                      std::string(typeName(type)) + ": the image data is too small to hold the " +
                          std::to_string(info.width) + " x " + std::to_string(info.height) + " image it declares (" +
                          declared + "): it is damaged or cut short");
+            return nullptr;
+        }
+        if (!info.unvouchedCoding.empty() && pixels > limits.maxUnvouchedPixels) {
+            setError(error, ImageIOErrorCode::TooLarge,
+                     std::string(typeName(type)) + ": the image declares " + declared + " of " + info.unvouchedCoding +
+                         " data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels) +
+                         " are read from such a file");
             return nullptr;
         }
     }
@@ -258,6 +260,8 @@ std::uint32_t ImageSource::pixelWidth(std::size_t index) const {
 std::uint32_t ImageSource::pixelHeight(std::size_t index) const {
     return index < images_.size() ? images_[index].height : 0;
 }
+
+bool ImageSource::isMultiScan(std::size_t index) const { return index < images_.size() && images_[index].multiScan; }
 
 int ImageSource::exifOrientation(std::size_t index) const {
     return index < images_.size() ? images_[index].exifOrientation : 1;

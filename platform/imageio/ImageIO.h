@@ -95,12 +95,15 @@ struct ImageDecodeLimits {
     std::uint64_t maxPixels = 200'000'000;  // width x height (800 MB of RGBA)
     // The pixels of a file whose coded bytes bound no count of pixels (arithmetic coding writes
     // next to nothing for a flat stretch, so 445 bytes hold a plain 192-megapixel picture; so do
-    // the TIFF compressions without a known bound, LZMA, Zstandard, WebP, fax and JBIG): its
-    // header alone states its size, and what it may cost is set here rather than by its data.
-    // The largest photographs anyone codes that way are camera files recoded losslessly to save
-    // space, 61 megapixels at most (the largest full-frame sensors; phones write Huffman-coded
-    // files); a render costs about 21 bytes a pixel of a JPEG, some 1.5 GB at this budget
-    // against 4 GB at the general one.
+    // the TIFF compressions without a known bound, LZMA, Zstandard, WebP, fax and JBIG), or
+    // cannot vouch for the memory its decode takes before the data is found short (a progressive
+    // or multi-scan JPEG, whose first scan fills the whole picture's coefficients): its header
+    // alone states its size, and what it may cost is set here rather than by its data. The
+    // largest photographs anyone codes that way are camera files recoded losslessly to save
+    // space, 61 megapixels at most (the largest full-frame sensors; phones and cameras write
+    // single-scan Huffman-coded files, progressive ones are made for the web); a render costs
+    // about 21 bytes a pixel of a JPEG, some 1.5 GB at this budget against 4 GB at the general
+    // one.
     std::uint64_t maxUnvouchedPixels = 64'000'000;
 };
 
@@ -188,6 +191,11 @@ public:
                                                       bool applyOrientation = true,
                                                       ImageIOError* error = nullptr) const;
 
+    // Whether each decode of the image holds the coefficients of the whole picture, whatever
+    // its scale (a progressive or multi-scan JPEG): two decodes of it at once hold two copies,
+    // so a caller with two to make makes them one after the other.
+    bool isMultiScan(std::size_t index = 0) const;
+
     struct ImageInfo {
         std::uint32_t width = 0, height = 0;
         int exifOrientation = 1;
@@ -201,9 +209,13 @@ public:
         // The most pixels those bytes could possibly encode: a header that declares more belongs
         // to a damaged or cut file, refused before any pixel memory is taken.
         std::uint64_t pixelsHeld = UINT64_MAX;
-        // The coding whose bytes bound no count of pixels ("arithmetic-coded", "LZMA-compressed"),
-        // or none: such an image is held to ImageDecodeLimits::maxUnvouchedPixels instead.
+        // The coding whose bytes bound no count of pixels, or cannot vouch for all the memory
+        // its decode takes ("arithmetic-coded", "progressive", "LZMA-compressed"), or none: such
+        // an image is held to ImageDecodeLimits::maxUnvouchedPixels as well.
         std::string unvouchedCoding;
+        // A progressive JPEG, or one whose components come in scans of their own: its decoder
+        // holds the coefficients of the whole picture, at any scale, until its last scan is read.
+        bool multiScan = false;
     };
 
 private:

@@ -363,6 +363,15 @@ bool jpegReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo*
     // Arithmetic coding has no such floor: a flat stretch codes to nothing.
     if (d.cinfo.arith_code) info->unvouchedCoding = "arithmetic-coded";
     else info->pixelsHeld = pixelsHeld(info->codedBytes, 8 * 64, 8);
+    // A progressive file, or one whose components come in scans of their own, is read whole
+    // before its first row comes out: the decoder takes the coefficients of every block at once
+    // (two bytes a sample) and its first scan fills them all at a bit a block, while a later scan
+    // may code a whole stretch in a few bits. So its bytes cannot vouch that the scans after the
+    // first are there, and a file cut after it is refused only once all that memory is taken.
+    // (These fields say what libjpeg's jpeg_has_multiple_scans says, without a call that may fail.)
+    info->multiScan = d.cinfo.progressive_mode || d.cinfo.comps_in_scan < d.cinfo.num_components;
+    if (info->multiScan && info->unvouchedCoding.empty())
+        info->unvouchedCoding = d.cinfo.progressive_mode ? "progressive" : "multi-scan";
     info->exifOrientation = 1;
     for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {

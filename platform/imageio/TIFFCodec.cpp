@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include <sys/mman.h>
+
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -22,7 +24,8 @@ struct Memory {
     std::uint64_t size = 0;
     std::uint64_t pos = 0;
     char message[256] = {};
-    char lostPixels[256] = {};  // a warning that the JPEG codec filled in pixels it could not read
+    char lostPixels[256] = {};  // a warning that a decoder filled in pixels it could not read
+    bool faxDataEnded = false;  // a fax decoder's warning that its data ended inside a row
 };
 
 tmsize_t onRead(thandle_t h, void* buf, tmsize_t n) {
@@ -76,24 +79,57 @@ int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
     if (m->message[0] == 0) std::vsnprintf(m->message, sizeof m->message, fmt, ap);
     return 1;  // handled: the process-wide handler must not print it
 }
-// The JPEG codec's warnings that mean pixels were lost (it goes on with grey in their place);
-// its other warnings, and libtiff's own, leave the pixels whole. Only the text reaches here.
-bool losesPixels(const char* text) {
+bool startsWith(const char* text, const char* words) { return std::strncmp(text, words, std::strlen(words)) == 0; }
+bool faxModule(const char* module) { return std::strncmp(module, "Fax", 3) == 0; }
+
+// The warnings that mean pixels were lost: the JPEG codec's (it goes on with grey in their
+// place) and the fax decoders' (a row of the wrong length, cut or padded); their other
+// warnings, and libtiff's own, leave the pixels whole. Only the text and the module reach here.
+bool losesPixels(const char* module, const char* text) {
+    if (faxModule(module)) return startsWith(text, "Premature EOL") || startsWith(text, "Line length mismatch");
+    if (std::strcmp(module, "JPEGLib") != 0) return false;
     static const char* const kLosses[] = {"Premature end of JPEG file",      "Corrupt JPEG data: premature end",
                                           "Corrupt JPEG data: bad Huffman",  "Corrupt JPEG data: bad arithmetic",
                                           "Corrupt JPEG data: found marker", "Inconsistent progression"};
     for (const char* loss : kLosses)
-        if (std::strncmp(text, loss, std::strlen(loss)) == 0) return true;
+        if (startsWith(text, loss)) return true;
     // Bytes skipped before any marker but the end of the image's stream.
     return std::strstr(text, "extraneous bytes before marker") && !std::strstr(text, "marker 0xd9");
 }
 
+// How far a fax decoder gets into a piece. It fills each row from its runs of white and black
+// as it ends it; where the data runs out, or an end-of-block code comes early, it fills the row
+// it was in, leaves the rest of the piece as it was and calls the piece whole. Its fill routine
+// is swapped for one that notes the furthest row it filled, so that the rows it never reached
+// are found out. (libtiff calls the routine with no word of which file it fills: the rows of
+// the decode under way on this thread are noted.)
+using FaxFill = void (*)(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd, std::uint32_t width);
+struct FaxRows {
+    FaxFill fill = nullptr;
+    const unsigned char* furthest = nullptr;  // the start of the furthest row filled
+    // Whether a row of the wrong length was said, and the furthest row filled before it.
+    bool wrongLength = false;
+    const unsigned char* beforeWrongLength = nullptr;
+};
+thread_local FaxRows* tFaxRows = nullptr;
+
+void fillNotingRow(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd, std::uint32_t width) {
+    tFaxRows->fill(row, runs, runsEnd, width);
+    if (!tFaxRows->furthest || row > tFaxRows->furthest) tFaxRows->furthest = row;
+}
+
 int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* m = static_cast<Memory*>(user);
-    if (m->lostPixels[0] != 0 || !module || std::strcmp(module, "JPEGLib") != 0) return 1;
+    if (!module) return 1;
     char text[sizeof m->lostPixels];
     std::vsnprintf(text, sizeof text, fmt, ap);
-    if (losesPixels(text)) std::snprintf(m->lostPixels, sizeof m->lostPixels, "%s", text);
+    if (faxModule(module) && startsWith(text, "Premature EOF")) m->faxDataEnded = true;
+    if (!losesPixels(module, text)) return 1;
+    if (m->lostPixels[0] == 0) std::snprintf(m->lostPixels, sizeof m->lostPixels, "%s", text);
+    if (faxModule(module) && tFaxRows && !tFaxRows->wrongLength) {
+        tFaxRows->wrongLength = true;
+        tFaxRows->beforeWrongLength = tFaxRows->furthest;
+    }
     return 1;
 }
 
@@ -228,12 +264,203 @@ double expansionBound(std::uint16_t compression) {
 // the compressions whose data can vouch for a large picture.
 bool rowDecoded(std::uint16_t compression) { return expansionBound(compression) > 0; }
 
-// Everything else (palette, bilevel, YCbCr, CMYK, Lab, tiles, planar...) through libtiff's
-// RGBA reader, which hands back premultiplied alpha. Strips of interleaved samples in the
-// compressions that decode a row at a time are read a row at a time, and the reader only
-// converts them; anything else a strip, or a row of tiles, at a time (for a strip libtiff
-// takes and clears memory for the whole strip before decoding it). Each band of rows is made
-// only when the one above it has been read.
+bool faxCoded(std::uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+// The fax rows of one decode: installed for a fax-coded image, on this thread, while it lives.
+class FaxRowWatch {
+public:
+    explicit FaxRowWatch(TIFF* tif) {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (!faxCoded(compression) || !TIFFGetField(tif, TIFFTAG_FAXFILLFUNC, &rows_.fill) || !rows_.fill) return;
+        TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, &fillNotingRow);
+        previous_ = tFaxRows;
+        tFaxRows = &rows_;
+        watching_ = true;
+    }
+    ~FaxRowWatch() {
+        if (watching_) tFaxRows = previous_;
+    }
+    FaxRowWatch(const FaxRowWatch&) = delete;
+    FaxRowWatch& operator=(const FaxRowWatch&) = delete;
+    bool watching() const { return watching_; }
+    void start() { rows_ = {.fill = rows_.fill}; }
+    // The rows of the piece at `piece` (rows of `rowBytes`) the decoder reached since start().
+    std::uint64_t reached(const unsigned char* piece, std::size_t rowBytes) const {
+        return rowsTo(rows_.furthest, piece, rowBytes);
+    }
+    // Whether the first row of the wrong length since start() was one of the last two the
+    // decoder reached: the row its data ended in, or one it made of the zeros it reads past the
+    // end of the data, not damage it decoded on past.
+    bool wrongLengthAtEnd(const unsigned char* piece, std::size_t rowBytes) const {
+        return rows_.wrongLength && rowsTo(rows_.beforeWrongLength, piece, rowBytes) + 2 >= reached(piece, rowBytes);
+    }
+
+private:
+    static std::uint64_t rowsTo(const unsigned char* row, const unsigned char* piece, std::size_t rowBytes) {
+        if (!row || row < piece || rowBytes == 0) return 0;
+        return static_cast<std::uint64_t>(row - piece) / rowBytes + 1;
+    }
+    FaxRows rows_;
+    FaxRows* previous_ = nullptr;
+    bool watching_ = false;
+};
+
+// libtiff's packed A,B,G,R values of `pixels` pixels at p, in place, as the bitmap's bytes
+// with straight alpha.
+void unpackRGBA(std::uint8_t* p, std::size_t pixels, bool alpha, bool bgra) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, p + i * 4, 4);
+        const std::uint8_t r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v), a = TIFFGetA(v);
+        p[i * 4 + 0] = bgra ? b : r;
+        p[i * 4 + 1] = g;
+        p[i * 4 + 2] = bgra ? r : b;
+        p[i * 4 + 3] = alpha ? a : 255;
+    }
+    if (alpha) unpremultiply(p, pixels);
+}
+
+// Memory taken from the system and left unwritten, whose pages are made as they are first
+// written (as no allocator promises: a sanitizer's marks the whole of a block as it hands it
+// out). No bytes when there was none to take.
+struct UnwrittenMemory {
+    explicit UnwrittenMemory(std::uint64_t size) : size(size) {
+        void* base =
+            size ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                 : MAP_FAILED;
+        if (base != MAP_FAILED) bytes = static_cast<unsigned char*>(base);
+    }
+    ~UnwrittenMemory() {
+        if (bytes) ::munmap(bytes, size);
+    }
+    UnwrittenMemory(const UnwrittenMemory&) = delete;
+    UnwrittenMemory& operator=(const UnwrittenMemory&) = delete;
+    std::uint64_t size;
+    unsigned char* bytes = nullptr;
+};
+
+// One strip or tile, `bytes` of rows of `rowBytes`, decoded into `to`: what libtiff answers.
+// The JPEG codec puts grey in place of what it cannot read and goes on to the end of the piece,
+// every byte of which is then written: a JPEG-coded piece is decoded as ever longer beginnings
+// of it, each of twice the rows of the last (the codec starts the piece afresh for each), up to
+// the first that loses pixels. Data that ends early is then found having written about twice
+// what it decoded, not the whole piece; a sound piece costs at most twice its decode.
+tmsize_t decodePiece(File* f, std::uint32_t index, unsigned char* to, std::uint64_t bytes, std::uint64_t rowBytes) {
+    constexpr std::uint64_t kFirstBeginning = 4 << 20;  // bytes
+    const auto read = [&](std::uint64_t count) {
+        const auto size = static_cast<tmsize_t>(count);
+        return TIFFIsTiled(f->tif) ? TIFFReadEncodedTile(f->tif, index, to, size)
+                                   : TIFFReadEncodedStrip(f->tif, index, to, size);
+    };
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(f->tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG || bytes <= kFirstBeginning || rowBytes == 0) return read(bytes);
+    for (std::uint64_t count = std::max(kFirstBeginning / rowBytes, std::uint64_t{1}) * rowBytes;;
+         count = std::min(count * 2, bytes)) {
+        const tmsize_t decoded = read(count);
+        if (decoded < 0 || f->memory.lostPixels[0] != 0 || count == bytes) return decoded;
+    }
+}
+
+// The picture a band of rows at a time (a strip's rows, or a row of tiles'), through the
+// conversions of libtiff's RGBA reader. Every piece of a band (each tile across it, each
+// plane's) is decoded first, into memory taken but left unwritten, whose pages the decoder
+// makes as it writes them; the band's rows are made and converted only once all of its pieces
+// have decoded. A piece whose data runs out, or vouches for a size it does not decode to, has
+// then cost what it decoded: libtiff's own band reader clears a buffer for the whole piece,
+// and the band of rows is made, before its first byte decodes. False (with the reason) when
+// a piece cannot be decoded; `whole` false when the decoder filled in pixels it lost (said by
+// the caller).
+bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows, bool* whole, ImageIOError* error) {
+    TIFF* tif = f->tif;
+    const bool tiled = TIFFIsTiled(tif);
+    std::uint32_t pieceWidth = out->width, pieceHeight = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &pieceWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &pieceHeight);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &pieceHeight);
+        pieceHeight = std::min(pieceHeight, out->height);
+    }
+    const std::uint64_t pieceBytes = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    const std::uint64_t rowBytes = tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
+    if (pieceWidth == 0 || pieceHeight == 0 || pieceBytes == 0) {
+        if (error) *error = f->error(ImageIOErrorCode::Corrupt, "no size for its strips or tiles");
+        return false;
+    }
+    const bool single = img->photometric == PHOTOMETRIC_MINISWHITE || img->photometric == PHOTOMETRIC_MINISBLACK ||
+                        img->photometric == PHOTOMETRIC_PALETTE;
+    const std::uint32_t colours = single ? 1 : 3, planes = img->isContig ? 1 : colours + (img->alpha ? 1 : 0);
+    const std::uint32_t across = (out->width + pieceWidth - 1) / pieceWidth;
+    const UnwrittenMemory pieces(
+        pieceBytes <= PTRDIFF_MAX / (std::uint64_t{across} * planes) ? pieceBytes * across * planes : 0);
+    if (!pieces.bytes) {
+        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's strips or tiles");
+        return false;
+    }
+    const auto piece = [&](std::uint32_t x, std::uint32_t plane) {
+        return pieces.bytes + (std::size_t{x} * planes + plane) * pieceBytes;
+    };
+    FaxRowWatch fax(tif);
+    const bool bgra = out->format == ImagePixelFormat::BGRA;
+    for (std::uint32_t y = 0; y < out->height; y += pieceHeight) {
+        const std::uint32_t count = std::min(pieceHeight, out->height - y);
+        for (std::uint32_t x = 0; x < across; ++x) {
+            for (std::uint32_t plane = 0; plane < planes; ++plane) {
+                fax.start();
+                const bool quiet = f->memory.message[0] == 0;
+                const tmsize_t decoded = decodePiece(
+                    f, tiled ? TIFFComputeTile(tif, x * pieceWidth, y, 0, plane) : TIFFComputeStrip(tif, y, plane),
+                    piece(x, plane), tiled ? pieceBytes : TIFFVStripSize64(tif, count), rowBytes);
+                // A fax decoder says a bad code as an error and goes on, making the row up: an
+                // error said while a piece decodes fails it, whatever the decoder answers.
+                const bool errorSaid = quiet && f->memory.message[0] != 0;
+                const std::uint64_t reached = fax.reached(piece(x, plane), rowBytes);
+                const bool cut = fax.watching() && (reached < count || f->memory.faxDataEnded);
+                if (errorSaid || (decoded < 0 && !cut)) {
+                    if (error) *error = f->damaged();
+                    return false;
+                }
+                if (f->memory.lostPixels[0] != 0 && !(cut && fax.wrongLengthAtEnd(piece(x, plane), rowBytes))) {
+                    *whole = false;  // no further: the rest would be grey, or made up, too
+                    return true;
+                }
+                if (cut) {
+                    setError(error, ImageIOErrorCode::Truncated,
+                             "TIFF: the image data ends before the image does (in row " +
+                                 std::to_string(y + std::max<std::uint64_t>(reached, 1)) + " of " +
+                                 std::to_string(out->height) + ")");
+                    return false;
+                }
+            }
+        }
+        auto* raster = reinterpret_cast<std::uint32_t*>(rows->rows(y, count));
+        for (std::uint32_t x = 0; x < across; ++x) {
+            const std::uint32_t left = x * pieceWidth, width = std::min(pieceWidth, out->width - left);
+            const auto skip = static_cast<std::int32_t>(pieceWidth - width);  // of the piece, right of the picture
+            const auto next = static_cast<std::int32_t>(out->width - width);  // to the next row of the picture
+            if (img->isContig) {
+                img->put.contig(img, raster + left, left, y, width, count, skip, next, piece(x, 0));
+            } else {
+                unsigned char* const c = piece(x, 0);
+                img->put.separate(img, raster + left, left, y, width, count, skip, next, c,
+                                  colours > 1 ? piece(x, 1) : c, colours > 1 ? piece(x, 2) : c,
+                                  img->alpha ? piece(x, colours) : nullptr);
+            }
+        }
+        unpackRGBA(reinterpret_cast<std::uint8_t*>(raster), std::size_t{out->width} * count, img->alpha != 0, bgra);
+    }
+    return true;
+}
+
+// Everything else (palette, bilevel, YCbCr, CMYK, Lab, tiles, planes...) through libtiff's
+// RGBA conversions, which hand back premultiplied alpha. Strips of interleaved samples in the
+// compressions that decode a row at a time are read a row at a time, and only converted;
+// anything else a band of rows at a time (readBands).
 bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error) {
     TIFF* tif = f->tif;
     char emsg[1024] = {};
@@ -246,55 +473,40 @@ bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error)
         if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
         return false;
     }
-    img.req_orientation = img.orientation;  // stored order: the orientation is reported, not applied
-    img.stoponerr = 1;                      // a strip or tile that cannot be read fails the image, not left blank
+    if (img.isContig ? !img.put.contig : !img.put.separate) {
+        TIFFRGBAImageEnd(&img);
+        setError(error, ImageIOErrorCode::Unsupported, "TIFF: no conversion of its samples to RGB");
+        return false;
+    }
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     // Subsampled YCbCr that no codec turns into RGB comes in blocks of rows, not rows.
-    const bool byRow = !TIFFIsTiled(tif) && img.isContig && img.photometric != PHOTOMETRIC_YCBCR && img.put.contig &&
-                       rowDecoded(compression);
-    std::vector<std::uint8_t> scanline;
-    std::uint32_t band = out->height;
-    if (byRow) band = 1;
-    else if (TIFFIsTiled(tif)) TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
-    else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-    band = std::clamp<std::uint32_t>(band, 1, out->height);
-    try {
-        if (byRow) scanline.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
-    } catch (const std::bad_alloc&) {
-        TIFFRGBAImageEnd(&img);
-        setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
-        return false;
-    }
+    const bool byRow =
+        !TIFFIsTiled(tif) && img.isContig && img.photometric != PHOTOMETRIC_YCBCR && rowDecoded(compression);
     bool ok = true, whole = true;
-    const bool alpha = img.alpha != 0;
-    const bool bgra = out->format == ImagePixelFormat::BGRA;
-    for (std::uint32_t y = 0; ok && whole && y < out->height; y += band) {
-        const std::uint32_t count = std::min(band, out->height - y);
-        std::uint8_t* p = rows->rows(y, count);
-        auto* raster = reinterpret_cast<std::uint32_t*>(p);
-        if (byRow) {
+    if (byRow) {
+        std::vector<std::uint8_t> scanline;
+        try {
+            scanline.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
+        } catch (const std::bad_alloc&) {
+            TIFFRGBAImageEnd(&img);
+            setError(error, ImageIOErrorCode::OutOfMemory, "not enough memory for the image's pixels");
+            return false;
+        }
+        const bool bgra = out->format == ImagePixelFormat::BGRA;
+        for (std::uint32_t y = 0; y < out->height; ++y) {
             ok = TIFFReadScanline(tif, scanline.data(), y, 0) >= 0;
-            if (ok) img.put.contig(&img, raster, 0, y, out->width, 1, 0, 0, scanline.data());
-        } else {
-            img.row_offset = static_cast<int>(y);
-            ok = TIFFRGBAImageGet(&img, raster, out->width, count) != 0;
+            whole = f->memory.lostPixels[0] == 0;  // no further: the rest would be grey too
+            if (!ok || !whole) break;
+            std::uint8_t* p = rows->rows(y);
+            img.put.contig(&img, reinterpret_cast<std::uint32_t*>(p), 0, y, out->width, 1, 0, 0, scanline.data());
+            unpackRGBA(p, out->width, img.alpha != 0, bgra);
         }
-        whole = f->memory.lostPixels[0] == 0;  // no further: the rest would be grey too
-        const std::size_t n = std::size_t{out->width} * count;
-        for (std::size_t i = 0; ok && i < n; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, p + i * 4, 4);
-            const std::uint8_t r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v), a = TIFFGetA(v);
-            p[i * 4 + 0] = bgra ? b : r;
-            p[i * 4 + 1] = g;
-            p[i * 4 + 2] = bgra ? r : b;
-            p[i * 4 + 3] = alpha ? a : 255;
-        }
-        if (ok && alpha) unpremultiply(p, n);
+        if (!ok && error) *error = f->damaged();
+    } else {
+        ok = readBands(f, &img, out, rows, &whole, error);
     }
     TIFFRGBAImageEnd(&img);
-    if (!ok && error) *error = f->damaged();
     return ok;  // pixels lost to damage are said by the caller, after either reader
 }
 

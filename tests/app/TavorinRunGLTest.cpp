@@ -47,9 +47,10 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // thread-stopping scan sometimes crashes among the GL driver's worker threads, which would turn
 // a passing run into an abort. The same render code is leak-checked in-process by the engine's
 // full-resolution tests.
-Outcome RunProgram(const fs::path& folder, const std::string& arguments) {
-    return shellrun::RunShell("cd '" + folder.string() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " +
-                                  hangguard::ShellTimeout() + "'" TAVORIN_EXECUTABLE "' " + arguments,
+Outcome RunProgram(const fs::path& folder, const std::string& arguments, const std::string& asanOptions = "") {
+    return shellrun::RunShell("cd '" + folder.string() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0" +
+                                  asanOptions + "\" " + hangguard::ShellTimeout() + "'" TAVORIN_EXECUTABLE "' " +
+                                  arguments,
                               folder / "stderr.txt");
 }
 
@@ -253,19 +254,26 @@ TEST_F(TavorinRun, PicturesOfExtremeShapesRenderOrAreRefusedAlikeByTheRenderAndT
 // are imported.
 TEST_F(TavorinRun, DamagedPhotosFailWithTheirReasonAndWriteNothing) {
     // The program's libraries, its GL driver and a small photo's worth: a refused picture of
-    // 192 megapixels took 600 MB and more once its pixels were allocated.
-    constexpr long kRefusalPeakMegabytes = 300;
+    // 192 megapixels took 600 MB and more once its pixels were allocated. A file refused only
+    // once its decoder holds the whole picture's coefficients (up to 64 megapixels' worth,
+    // some 200 MB) holds them once: the render decoded it twice at once.
+    constexpr long kRefusalPeakMegabytes = 300, kCoefficientsPeakMegabytes = 500;
+    // The sanitizer holds freed memory back for a while (256 MB of it unless told otherwise),
+    // which would count one decode's memory, freed before the next decode, as held beside it.
+    const std::string heldBack = ":quarantine_size_mb=64";
     const fs::path library = folder / "library";
     for (const imageio_test::ImageCase& c : imageio_test::imageCases()) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string("case") + c.extension;
         std::ofstream(folder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.data.data()), static_cast<std::streamsize>(c.data.size()));
-        const Outcome run = RunProgram(folder, "-q " + name + " out.jpg");
-        const Outcome import = shellrun::RunShell(
-            "cd '" + folder.string() + "' && TAVORIN_PHOTO_LIBRARY='" + library.string() +
-                "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + TAVORIN_EXECUTABLE "' import " + name,
-            folder / "stderr.txt");
+        const Outcome run = RunProgram(folder, "-q " + name + " out.jpg", heldBack);
+        const Outcome import =
+            shellrun::RunShell("cd '" + folder.string() + "' && TAVORIN_PHOTO_LIBRARY='" + library.string() +
+                                   "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0" + heldBack + "\" '" +
+                                   TAVORIN_EXECUTABLE "' import " + name,
+                               folder / "stderr.txt");
+        const long peakBound = c.holdsCoefficients ? kCoefficientsPeakMegabytes : kRefusalPeakMegabytes;
         if (c.sound()) {
             EXPECT_EQ(run.status, 0) << run.err;
             const auto result = platform::DecodeImageFile((folder / "out.jpg").string());
@@ -282,13 +290,13 @@ TEST_F(TavorinRun, DamagedPhotosFailWithTheirReasonAndWriteNothing) {
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_TRUE(run.out.empty()) << run.out;
             EXPECT_FALSE(fs::exists(folder / "out.jpg"));
-            EXPECT_LT(run.peakMegabytes, kRefusalPeakMegabytes);
+            EXPECT_LT(run.peakMegabytes, peakBound);
             EXPECT_EQ(import.status, 1);
             EXPECT_EQ(import.out, "0 photos imported, 1 failed\n") << import.err;
             const size_t skipped = import.err.find("skipped " + name + ": ");
             EXPECT_NE(skipped, std::string::npos) << import.err;
             EXPECT_NE(import.err.find(c.says, skipped), std::string::npos) << import.err;
-            EXPECT_LT(import.peakMegabytes, kRefusalPeakMegabytes);
+            EXPECT_LT(import.peakMegabytes, peakBound);
         }
         fs::remove(folder / name);
         fs::remove(folder / "out.jpg");

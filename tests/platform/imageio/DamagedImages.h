@@ -3,10 +3,12 @@
 // them: scans cut short (with and without their end marker), bad Huffman data, PNG image data
 // cut short or failing its checksum, TIFF strips cut off by the end of the file or failing
 // their checksum, headers declaring far more pixels than their coded data holds (however much
-// padding, comment or trailing data the file carries), and a genuine arithmetic-coded picture
-// larger than such data may claim. Each comes with the error the decoders must give. Beside
-// them, sound photographs of the shapes nearest to those (mostly black, arithmetic coded),
-// which must decode.
+// padding, comment or trailing data the file carries), strips, tiles and planes whose data
+// decodes to a few rows of what it vouches for, fax data cut short or garbled, progressive
+// files whose first scan makes every block before their data ends, and a genuine
+// arithmetic-coded picture larger than such data may claim. Each comes with the error the
+// decoders must give. Beside them, sound photographs of the shapes nearest to those (mostly
+// black, arithmetic coded), which must decode.
 #include "ImageFixtures.h"
 
 #include <zlib.h>
@@ -195,6 +197,54 @@ inline Bytes withCommentsBeforeScan(const Bytes& jpeg, std::size_t count) {
     return out;
 }
 
+// A JPEG of width x height (three components, the colour halved both ways) whose first scan
+// codes every block of a flat grey picture in the fewest bits Huffman coding allows: its one DC
+// difference (none) and its one AC symbol (the end of the block) each a single 0 bit, so that the
+// scan's data is zeros, a bit or two a block. Progressive, that scan is the DC coefficients of
+// all three components; sequential, the luma alone, the file having a scan for each component.
+// A few bytes of the second scan follow, and the file ends there.
+inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, bool progressive) {
+    Bytes out = {0xFF, 0xD8};
+    const auto segment = [&](std::uint8_t marker, const Bytes& body) {
+        out.insert(out.end(), {0xFF, marker, std::uint8_t((body.size() + 2) >> 8), std::uint8_t(body.size() + 2)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(progressive ? 0xC2 : 0xC0, {8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+                                        std::uint8_t(width), 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    Bytes tables;
+    for (const std::uint8_t tableClass : {0x00, 0x10}) {  // DC and AC table 0: symbol 0 alone, coded 0
+        tables.push_back(tableClass);
+        tables.push_back(1);
+        tables.resize(tables.size() + 15, 0);
+        tables.push_back(0);
+    }
+    segment(0xC4, tables);
+    const std::size_t mcus = std::size_t{(width + 15u) / 16} * ((height + 15u) / 16);
+    const std::size_t lumaBlocks = std::size_t{(width + 7u) / 8} * ((height + 7u) / 8);
+    const std::size_t bits = progressive ? mcus * 6 : lumaBlocks * 2;
+    if (progressive) segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
+    else segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    out.resize(out.size() + (bits + 7) / 8, 0);
+    if (progressive) segment(0xDA, {1, 1, 0x00, 1, 63, 0});  // the luma's AC coefficients
+    else segment(0xDA, {1, 2, 0x00, 0, 63, 0});              // the first colour component
+    out.resize(out.size() + 16, 0);
+    return out;
+}
+
+// A plain 16 x 16 picture coded progressively with arithmetic coding, declaring width x height
+// in a few hundred bytes: arithmetic decoding reads on past the end of a scan's data as zeros,
+// so its first scan makes the DC coefficient of every block of the size declared. Its last three
+// bytes (the end of its last scan and its end marker) are cut off.
+inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height) {
+    Bytes plain;
+    for (int i = 0; i < 16 * 16; ++i) plain.insert(plain.end(), {90, 120, 150});
+    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, JCS_RGB, 3, plain, 75, true, true), width, height);
+    return Bytes(declaring.begin(), declaring.end() - 3);
+}
+
 // ---- PNG ----------------------------------------------------------------------------------
 
 inline Bytes pngChunk(const char* type, const Bytes& data) {
@@ -331,7 +381,9 @@ struct HandLaidTIFF {
     std::uint32_t width = 0, height = 0;
     std::uint16_t compression = COMPRESSION_NONE, bits = 8, samples = 3, photometric = PHOTOMETRIC_RGB;
     std::uint32_t rowsPerStrip = 0;   // strips of these rows, or
-    std::uint32_t tile = 0;           // tiles of this side
+    std::uint32_t tile = 0;           // tiles of this width,
+    std::uint32_t tileLength = 0;     // and this length (0: square)
+    bool planes = false;              // each sample in a plane of its own, its strips or tiles after the last's
     std::vector<Bytes> data;          // the pieces of data
     std::vector<std::size_t> pieces;  // each strip's or tile's piece of data (none: no bytes)
     static constexpr std::size_t kNone = SIZE_MAX;
@@ -342,15 +394,17 @@ inline Bytes layTIFF(const HandLaidTIFF& t) {
         std::vector<std::uint32_t> values;
     };
     const std::uint16_t kShort = 3, kLong = 4;
-    std::vector<Entry> entries = {{256, kLong, {t.width}},
-                                  {257, kLong, {t.height}},
-                                  {258, kShort, std::vector<std::uint32_t>(t.samples, t.bits)},
-                                  {259, kShort, {t.compression}},
-                                  {262, kShort, {t.photometric}},
-                                  {277, kShort, {t.samples}},
-                                  {284, kShort, {1}}};
+    std::vector<Entry> entries = {
+        {256, kLong, {t.width}},
+        {257, kLong, {t.height}},
+        {258, kShort, std::vector<std::uint32_t>(t.samples, t.bits)},
+        {259, kShort, {t.compression}},
+        {262, kShort, {t.photometric}},
+        {277, kShort, {t.samples}},
+        {284, kShort, {std::uint32_t(t.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG)}}};
     const std::uint16_t offsetsTag = t.tile ? 324 : 273, countsTag = t.tile ? 325 : 279;
-    if (t.tile) entries.insert(entries.end(), {{322, kLong, {t.tile}}, {323, kLong, {t.tile}}});
+    if (t.tile)
+        entries.insert(entries.end(), {{322, kLong, {t.tile}}, {323, kLong, {t.tileLength ? t.tileLength : t.tile}}});
     else entries.push_back({278, kLong, {t.rowsPerStrip}});
     entries.push_back({offsetsTag, kLong, std::vector<std::uint32_t>(t.pieces.size())});
     entries.push_back({countsTag, kLong, std::vector<std::uint32_t>(t.pieces.size())});
@@ -399,36 +453,86 @@ inline Bytes layTIFF(const HandLaidTIFF& t) {
 struct TIFFOptions {
     std::uint32_t tile = 0, rowsPerStrip = 16;
     bool ycbcr = false;
+    bool planes = false;  // each sample in a plane of its own
 };
-inline Bytes tiffOf(const ImageBitmap& photo, std::uint16_t compression, TIFFOptions options = {}) {
-    const std::uint32_t tile = options.tile;
-    const auto path = scratchFile("written.tiff");
+// A TIFF file of the photograph's size for libtiff to write, three 8-bit samples a pixel.
+inline TIFF* openPhotoTIFF(const std::filesystem::path& path, const ImageBitmap& photo, std::uint16_t photometric,
+                           std::uint16_t compression) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, photo.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, photo.height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, options.ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    return tif;
+}
+
+inline Bytes tiffOf(const ImageBitmap& photo, std::uint16_t compression, TIFFOptions options = {}) {
+    const std::uint32_t tile = options.tile;
+    const auto path = scratchFile("written.tiff");
+    TIFF* tif = openPhotoTIFF(path, photo, options.ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB, compression);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, options.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     if (options.ycbcr) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    // The samples of each plane: R,G,B together, or each alone.
     const Bytes rgb = rgbSamples(photo);
+    const std::uint32_t planes = options.planes ? 3 : 1, spp = 4 - planes;
+    std::vector<Bytes> plane(planes);
+    for (std::uint32_t p = 0; p < planes; ++p)
+        for (std::size_t i = p; i < rgb.size(); i += planes) plane[p].push_back(rgb[i]);
     if (tile) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, tile);
-        Bytes piece(std::size_t{tile} * tile * 3);
-        for (std::uint32_t ty = 0; ty < photo.height; ty += tile)
-            for (std::uint32_t tx = 0; tx < photo.width; tx += tile) {
-                std::fill(piece.begin(), piece.end(), 0);
-                for (std::uint32_t y = ty; y < std::min(photo.height, ty + tile); ++y)
-                    std::memcpy(&piece[std::size_t{y - ty} * tile * 3], &rgb[(std::size_t{y} * photo.width + tx) * 3],
-                                std::size_t{std::min(tile, photo.width - tx)} * 3);
-                TIFFWriteTile(tif, piece.data(), tx, ty, 0, 0);
-            }
+        Bytes piece(std::size_t{tile} * tile * spp);
+        for (std::uint32_t p = 0; p < planes; ++p)
+            for (std::uint32_t ty = 0; ty < photo.height; ty += tile)
+                for (std::uint32_t tx = 0; tx < photo.width; tx += tile) {
+                    std::fill(piece.begin(), piece.end(), 0);
+                    for (std::uint32_t y = ty; y < std::min(photo.height, ty + tile); ++y)
+                        std::memcpy(&piece[std::size_t{y - ty} * tile * spp],
+                                    &plane[p][(std::size_t{y} * photo.width + tx) * spp],
+                                    std::size_t{std::min(tile, photo.width - tx)} * spp);
+                    TIFFWriteTile(tif, piece.data(), tx, ty, 0, static_cast<std::uint16_t>(p));
+                }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, options.rowsPerStrip);
-        for (std::uint32_t y = 0; y < photo.height; ++y)
-            TIFFWriteScanline(tif, const_cast<std::uint8_t*>(&rgb[std::size_t{y} * photo.width * 3]), y, 0);
+        for (std::uint32_t p = 0; p < planes; ++p)
+            for (std::uint32_t y = 0; y < photo.height; ++y)
+                TIFFWriteScanline(tif, &plane[p][std::size_t{y} * photo.width * spp], y, static_cast<std::uint16_t>(p));
+    }
+    TIFFClose(tif);
+    return readAndRemove(path);
+}
+
+// The photograph as YCbCr with its colour halved both ways, in blocks of four luma samples and
+// one of each colour as the file holds them (no codec turns them back into RGB), in strips of
+// so many rows, compressed as asked.
+inline Bytes ycbcrTIFF(const ImageBitmap& photo, std::uint16_t compression, std::uint32_t rowsPerStrip) {
+    const auto path = scratchFile("ycbcr.tiff");
+    TIFF* tif = openPhotoTIFF(path, photo, PHOTOMETRIC_YCBCR, compression);
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    float blackWhite[6] = {0, 255, 128, 255, 128, 255};
+    TIFFSetField(tif, TIFFTAG_REFERENCEBLACKWHITE, blackWhite);
+    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    for (std::uint32_t top = 0, strip = 0; top < photo.height; top += rowsPerStrip, ++strip) {
+        Bytes blocks;
+        for (std::uint32_t y = top; y < std::min(photo.height, top + rowsPerStrip); y += 2)
+            for (std::uint32_t x = 0; x < photo.width; x += 2) {
+                double cb = 0, cr = 0;
+                for (std::uint32_t dy = 0; dy < 2; ++dy)
+                    for (std::uint32_t dx = 0; dx < 2; ++dx) {
+                        const std::uint8_t* p =
+                            photo.pixel(std::min(x + dx, photo.width - 1), std::min(y + dy, photo.height - 1));
+                        const double luma = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                        blocks.push_back(byte(luma));
+                        cb += (p[2] - luma) / 1.772 / 4;
+                        cr += (p[0] - luma) / 1.402 / 4;
+                    }
+                blocks.push_back(byte(cb + 128));
+                blocks.push_back(byte(cr + 128));
+            }
+        TIFFWriteEncodedStrip(tif, strip, blocks.data(), static_cast<tmsize_t>(blocks.size()));
     }
     TIFFClose(tif);
     return readAndRemove(path);
@@ -501,6 +605,120 @@ inline Bytes tiffSharingOnePiece(bool tiled, bool damaged) {
     return layTIFF(laid);
 }
 
+// LZW codes of one zero byte each, `count` bytes of them, each 250 of them after a clear code
+// (so that the codes stay 9 bits wide), without the code that ends the data: bytes that vouch
+// for 455 bytes a byte and decode to less than one.
+inline Bytes lzwOneByteCodes(std::size_t count) {
+    Bytes out;
+    std::uint32_t bits = 0;
+    int held = 0;
+    const auto put = [&](std::uint32_t code) {
+        bits = bits << 9 | code;
+        for (held += 9; held >= 8; held -= 8) out.push_back(std::uint8_t(bits >> (held - 8)));
+        bits &= (1u << held) - 1;
+    };
+    while (out.size() < count) {
+        put(256);
+        for (int i = 0; i < 250; ++i) put(0);
+    }
+    return out;
+}
+
+// The photograph stretched to width x height in black and white (its dark half black), a bit
+// a pixel and rows of whole bytes, black as 1 (PhotometricInterpretation MinIsWhite, as fax
+// machines write).
+inline Bytes bilevelSamples(const ImageBitmap& photo, std::uint32_t width, std::uint32_t height) {
+    const std::size_t row = (width + 7) / 8;
+    Bytes bits(row * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = photo.pixel(static_cast<std::uint32_t>(std::uint64_t{x} * photo.width / width),
+                                                static_cast<std::uint32_t>(std::uint64_t{y} * photo.height / height));
+            if (p[0] + 2 * p[1] + p[2] < 4 * 100) bits[y * row + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+        }
+    return bits;
+}
+
+// Those bits as the picture they make, black and white.
+inline ImageBitmap bilevelBitmap(const Bytes& bits, std::uint32_t width, std::uint32_t height) {
+    ImageBitmap b = *ImageBitmap::make(width, height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const bool black = bits[y * std::size_t{(width + 7) / 8} + x / 8] & (0x80 >> (x % 8));
+            std::uint8_t* p = b.pixel(x, y);
+            p[0] = p[1] = p[2] = black ? 0 : 255;
+            p[3] = 255;
+        }
+    return b;
+}
+
+// Bilevel bits as a fax-coded TIFF (Group 3 or 4) through libtiff: in strips of so many rows, or
+// in square tiles of a side that is a multiple of 8.
+inline Bytes faxTIFF(const Bytes& bits, std::uint32_t width, std::uint32_t height, std::uint16_t compression,
+                     TIFFOptions options) {
+    const auto path = scratchFile("fax.tiff");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    const std::size_t row = (width + 7) / 8;
+    if (const std::uint32_t tile = options.tile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, tile);
+        Bytes piece(std::size_t{tile} / 8 * tile);
+        for (std::uint32_t ty = 0; ty < height; ty += tile)
+            for (std::uint32_t tx = 0; tx < width; tx += tile) {
+                std::fill(piece.begin(), piece.end(), 0);
+                for (std::uint32_t y = ty; y < std::min(height, ty + tile); ++y)
+                    std::memcpy(&piece[std::size_t{y - ty} * tile / 8], &bits[y * row + tx / 8],
+                                std::min<std::size_t>(tile / 8, row - tx / 8));
+                TIFFWriteTile(tif, piece.data(), tx, ty, 0, 0);
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, options.rowsPerStrip);
+        Bytes line(row);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            std::memcpy(line.data(), &bits[y * row], row);
+            TIFFWriteScanline(tif, line.data(), y, 0);
+        }
+    }
+    TIFFClose(tif);
+    return readAndRemove(path);
+}
+
+// A TIFF of one strip or tile laid out again with the first `fraction` of that piece's data alone,
+// its byte count cut to match: the directory of a file whose data a copy cut short, or wrote
+// less of than it said.
+inline Bytes firstPieceCut(const Bytes& tiff, double fraction) {
+    const auto path = scratchFile("whole.tiff");
+    { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size()); }
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    HandLaidTIFF laid;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &laid.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &laid.height);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &laid.compression);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &laid.bits);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &laid.samples);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &laid.photometric);
+    Bytes piece(TIFFGetStrileByteCount(tif, 0));
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &laid.tile);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &laid.tileLength);
+        TIFFReadRawTile(tif, 0, piece.data(), static_cast<tmsize_t>(piece.size()));
+    } else {
+        TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &laid.rowsPerStrip);
+        TIFFReadRawStrip(tif, 0, piece.data(), static_cast<tmsize_t>(piece.size()));
+    }
+    TIFFClose(tif);
+    std::filesystem::remove(path);
+    laid.data = {cutAt(piece, fraction)};
+    laid.pieces = {0};
+    return layTIFF(laid);
+}
+
 // ---- What is not a file --------------------------------------------------------------------
 
 // A FIFO, a listening socket and a folder of those names in the folder; the socket's
@@ -525,6 +743,9 @@ struct ImageCase {
     const char* extension;
     ImageIOErrorCode code;  // None: a sound photograph, decoded in full
     const char* says;       // a part of the message
+    // Refused only once its decoder has taken the coefficients of the whole picture, as a
+    // progressive file within the budget of data that cannot vouch for its size is.
+    bool holdsCoefficients = false;
     bool sound() const { return code == ImageIOErrorCode::None; }
 };
 
@@ -642,24 +863,42 @@ inline std::vector<ImageCase> makeImageCases() {
     padded("JPEG", baseline, ScanPadding::Restarts, "restart markers before its end marker", Truncated, hitMarker);
     padded("JPEG", baseline, ScanPadding::ZerosInPlaceOfEnd, "zeros in place of its end marker", Truncated,
            "the data ends before the image does");
-    padded("progressive JPEG", progressive, ScanPadding::Zeros, "zeros before its end marker", Truncated, hitMarker);
-    padded("progressive JPEG", progressive, ScanPadding::Random, "random bytes before its end marker", Truncated,
-           hitMarker);
-    padded("progressive JPEG", progressive, ScanPadding::Restarts, "restart markers before its end marker", Truncated,
-           hitMarker);
+    // Progressive data cannot vouch for a size above the budget, whatever it holds.
+    const char* const progressiveBudget = "progressive data, which cannot vouch for its size: at most 64 megapixels";
+    padded("progressive JPEG", progressive, ScanPadding::Zeros, "zeros before its end marker", TooLarge,
+           progressiveBudget);
+    padded("progressive JPEG", progressive, ScanPadding::Random, "random bytes before its end marker", TooLarge,
+           progressiveBudget);
+    padded("progressive JPEG", progressive, ScanPadding::Restarts, "restart markers before its end marker", TooLarge,
+           progressiveBudget);
     padded("progressive JPEG", progressive, ScanPadding::ZerosInPlaceOfEnd, "zeros in place of its end marker",
-           Truncated, hitMarker);
-    // The same in a TIFF's one strip of JPEG data, and a TIFF's one strip of stored blocks.
-    cases.push_back(
-        {"TIFF of one JPEG strip declaring 16000 x 12000 with zeros before its end marker",
-         layTIFF({.width = 16000,
-                  .height = 12000,
-                  .compression = COMPRESSION_JPEG,
-                  .photometric = PHOTOMETRIC_YCBCR,
-                  .rowsPerStrip = 12000,
-                  .data = {withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding)},
-                  .pieces = {0}}),
-         ".tiff", Corrupt, hitMarker});
+           TooLarge, progressiveBudget);
+    // A first scan that makes every block at a bit a block, and then the data ends: the decoder
+    // would take and fill the whole picture's coefficients before it found the data short. Within
+    // the budget (arithmetic coding reads on past its data as zeros) it holds them once.
+    cases.push_back({"progressive JPEG of 16000 x 12000 cut after its first scan",
+                     flatFirstScanThenCut(16000, 12000, true), ".jpg", TooLarge, progressiveBudget});
+    cases.push_back({"JPEG of 16000 x 12000 in a scan a component, cut after the first",
+                     flatFirstScanThenCut(16000, 12000, false), ".jpg", TooLarge,
+                     "multi-scan data, which cannot vouch for its size: at most 64 megapixels"});
+    cases.push_back({"progressive arithmetic JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
+                     arithmeticProgressiveDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
+    // The same in a TIFF's one strip or one tile of JPEG data (whose codec goes on to the tile's
+    // end in grey), and a TIFF's one strip of stored blocks.
+    const Bytes paddedScan = withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding);
+    for (const bool tiled : {false, true})
+        cases.push_back({tiled ? "TIFF of one 16000 x 12000 JPEG tile with zeros before its end marker"
+                               : "TIFF of one JPEG strip declaring 16000 x 12000 with zeros before its end marker",
+                         layTIFF({.width = 16000,
+                                  .height = 12000,
+                                  .compression = COMPRESSION_JPEG,
+                                  .photometric = PHOTOMETRIC_YCBCR,
+                                  .rowsPerStrip = tiled ? 0u : 12000u,
+                                  .tile = tiled ? 16000u : 0u,
+                                  .tileLength = tiled ? 12000u : 0u,
+                                  .data = {paddedScan},
+                                  .pieces = {0}}),
+                         ".tiff", Corrupt, hitMarker});
     cases.push_back({"Deflate TIFF of one strip declaring 16000 x 12000 whose data is stored blocks",
                      layTIFF({.width = 16000,
                               .height = 12000,
@@ -668,6 +907,59 @@ inline std::vector<ImageCase> makeImageCases() {
                               .data = {zlibStream(Bytes(pngPadding, 0), 0)},
                               .pieces = {0}}),
                      ".tiff", Corrupt, "Not enough data"});
+    // The same in one tile, in a strip for each of three planes, and as one strip of YCbCr in LZW
+    // codes that make a byte each: every piece decodes to a few rows of what it vouches for.
+    const Bytes storedPlane = zlibStream(Bytes(pngPadding / 3, 0), 0);
+    const struct {
+        const char* name;
+        HandLaidTIFF laid;
+    } bands[] = {
+        {"Deflate TIFF of one 16000 x 12000 tile whose data is stored blocks",
+         {.width = 16000,
+          .height = 12000,
+          .compression = COMPRESSION_ADOBE_DEFLATE,
+          .tile = 16000,
+          .tileLength = 12000,
+          .data = {zlibStream(Bytes(pngPadding, 0), 0)},
+          .pieces = {0}}},
+        {"Deflate TIFF of three planes of one strip each declaring 16000 x 12000 whose data is stored blocks",
+         {.width = 16000,
+          .height = 12000,
+          .compression = COMPRESSION_ADOBE_DEFLATE,
+          .rowsPerStrip = 12000,
+          .planes = true,
+          .data = {storedPlane, storedPlane, storedPlane},
+          .pieces = {0, 1, 2}}},
+        {"LZW YCbCr TIFF of one strip declaring 16000 x 12000 whose codes make a byte each",
+         {.width = 16000,
+          .height = 12000,
+          .compression = COMPRESSION_LZW,
+          .photometric = PHOTOMETRIC_YCBCR,
+          .rowsPerStrip = 12000,
+          .data = {lzwOneByteCodes(64 * 1024)},
+          .pieces = {0}}},
+    };
+    for (const auto& band : bands)
+        cases.push_back({band.name, layTIFF(band.laid), ".tiff", Corrupt, "image data is damaged"});
+    // Fax data cut to a tenth of a photograph: the decoder stops where the data does and calls
+    // the piece whole, the rows below it never made.
+    const Bytes bilevel = bilevelSamples(photo, 8000, 8000);
+    const struct {
+        const char* name;
+        std::uint16_t compression;
+        TIFFOptions options;
+    } faxes[] = {
+        {"Group 4 TIFF of 8000 x 8000 whose strip is cut to a tenth", COMPRESSION_CCITTFAX4, {.rowsPerStrip = 8000}},
+        {"Group 4 TIFF of 8000 x 8000 whose tile is cut to a tenth", COMPRESSION_CCITTFAX4, {.tile = 8000}},
+        {"Group 3 TIFF of 8000 x 8000 whose tile is cut to a tenth", COMPRESSION_CCITTFAX3, {.tile = 8000}}};
+    for (const auto& fax : faxes)
+        cases.push_back({fax.name, firstPieceCut(faxTIFF(bilevel, 8000, 8000, fax.compression, fax.options), 0.1),
+                         ".tiff", Truncated, "the image data ends before the image does"});
+    // And fax data garbled halfway: the decoder says its bad codes and rows of the wrong length
+    // and goes on, making rows up from what follows.
+    cases.push_back({"Group 3 TIFF of 8000 x 8000 whose tile is garbled halfway",
+                     garbledMiddle(faxTIFF(bilevel, 8000, 8000, COMPRESSION_CCITTFAX3, {.tile = 8000})), ".tiff",
+                     Corrupt, "the image data is damaged"});
     // TIFF compressions with no bound on what a byte becomes: a header's size alone, as for
     // arithmetic coding; a photograph within the budget decodes.
     const struct {

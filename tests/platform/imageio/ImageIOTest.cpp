@@ -181,8 +181,8 @@ TEST(ImageIODecode, TIFFKindsExpandToRGBA) {
 
 // A photograph decodes to its own pixels whatever the layout its rows come in, each row made as
 // the decode reaches it: interlaced PNG passes over the whole picture, TIFF strips of one row
-// to the whole picture, tiles, and strips that libtiff's own reader converts (YCbCr coded as
-// JPEG, CMYK).
+// to the whole picture, tiles (cut by the picture's edges or not), planes of strips or tiles,
+// and samples that libtiff's conversions turn into RGB (YCbCr coded as JPEG or not, CMYK).
 TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
     const ImageBitmap photo = samplePhotograph();
     Bytes cmyk;
@@ -200,8 +200,16 @@ TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
         {"TIFF in strips of one row", tiffOf(photo, COMPRESSION_LZW, {.rowsPerStrip = 1}), 0},
         {"TIFF in one strip", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.rowsPerStrip = photo.height}), 0},
         {"TIFF in tiles", tiffOf(photo, COMPRESSION_LZW, {.tile = 64}), 0},
+        {"TIFF in tiles cut by its right and bottom edges", tiffOf(photo, COMPRESSION_LZW, {.tile = 96}), 0},
+        {"TIFF in planes of strips", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.planes = true}), 0},
+        {"TIFF in planes of one strip", tiffOf(photo, COMPRESSION_LZW, {.rowsPerStrip = photo.height, .planes = true}),
+         0},
+        {"TIFF in planes of tiles", tiffOf(photo, COMPRESSION_PACKBITS, {.tile = 96, .planes = true}), 0},
         {"YCbCr TIFF coded as JPEG in one strip",
          tiffOf(photo, COMPRESSION_JPEG, {.rowsPerStrip = photo.height, .ycbcr = true}), 3},
+        {"YCbCr TIFF coded as JPEG in tiles", tiffOf(photo, COMPRESSION_JPEG, {.tile = 64, .ycbcr = true}), 3},
+        {"YCbCr TIFF in LZW strips", ycbcrTIFF(photo, COMPRESSION_LZW, 16), 3},
+        {"YCbCr TIFF in one Deflate strip", ycbcrTIFF(photo, COMPRESSION_ADOBE_DEFLATE, photo.height), 3},
         {"CMYK TIFF",
          writeTIFF(tempDir() / "cmyk.tiff", photo.width, photo.height, {.spp = 4, .photometric = PHOTOMETRIC_SEPARATED},
                    cmyk),
@@ -213,6 +221,61 @@ TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
         ASSERT_EQ(back.width, photo.width);
         ASSERT_EQ(back.height, photo.height);
         EXPECT_LE(difference(photo, back).mean, c.mean);
+    }
+    // A JPEG-coded tile of megabytes, which is decoded in ever longer beginnings of it.
+    ImageBitmap large = *ImageBitmap::make(photo.width * 5, photo.height * 3);
+    for (std::uint32_t y = 0; y < large.height; ++y)
+        for (std::uint32_t x = 0; x < large.width; ++x) std::memcpy(large.pixel(x, y), photo.pixel(x / 5, y / 3), 4);
+    const ImageBitmap back = decoded(tiffOf(large, COMPRESSION_JPEG, {.tile = large.width, .ycbcr = true}));
+    ASSERT_EQ(back.width, large.width);
+    ASSERT_EQ(back.height, large.height);
+    EXPECT_LE(difference(large, back).mean, 3);
+}
+
+// A black and white photograph in fax codings decodes to its own pixels, whole strips or tiles
+// and ones cut by the picture's edges.
+TEST(ImageIODecode, AFaxCodedPhotographDecodesToItsPixels) {
+    const ImageBitmap photo = samplePhotograph();
+    const Bytes bits = bilevelSamples(photo, photo.width, photo.height);
+    const ImageBitmap expected = bilevelBitmap(bits, photo.width, photo.height);
+    const struct {
+        const char* name;
+        std::uint16_t compression;
+        TIFFOptions options;
+    } cases[] = {{"Group 4 in one strip", COMPRESSION_CCITTFAX4, {.rowsPerStrip = photo.height}},
+                 {"Group 4 in strips", COMPRESSION_CCITTFAX4, {.rowsPerStrip = 100}},
+                 {"Group 4 in tiles", COMPRESSION_CCITTFAX4, {.tile = 96}},
+                 {"Group 3 in strips", COMPRESSION_CCITTFAX3, {.rowsPerStrip = 16}},
+                 {"Group 3 in tiles", COMPRESSION_CCITTFAX3, {.tile = 128}},
+                 {"run lengths in strips", COMPRESSION_CCITTRLE, {.rowsPerStrip = 16}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageBitmap back = decoded(faxTIFF(bits, photo.width, photo.height, c.compression, c.options));
+        ASSERT_EQ(back.width, photo.width);
+        ASSERT_EQ(back.height, photo.height);
+        EXPECT_EQ(back.pixels, expected.pixels);
+    }
+}
+
+// A progressive JPEG, or one with a scan for each component, says that each decode of it holds
+// the whole picture's coefficients; a single-scan JPEG and the other types do not.
+TEST(ImageIODecode, AJPEGInSeveralScansSaysSo) {
+    const ImageBitmap photo = samplePhotograph();
+    const struct {
+        const char* name;
+        Bytes file;
+        bool multiScan;
+    } cases[] = {{"baseline JPEG", encoded(photo, ImageFileType::JPEG), false},
+                 {"progressive JPEG", progressiveJPEG(photo), true},
+                 {"progressive arithmetic JPEG", arithmeticJPEG(photo, 75, true), true},
+                 {"JPEG with a scan for each component", flatFirstScanThenCut(64, 64, false), true},
+                 {"PNG", encoded(photo, ImageFileType::PNG), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIOError error;
+        const auto source = ImageSource::createWithData(c.file, &error);
+        ASSERT_TRUE(source) << error.message;
+        EXPECT_EQ(source->isMultiScan(), c.multiScan);
     }
 }
 
