@@ -181,6 +181,21 @@ std::string RefusalOfTheIndexMade(const GLDriverShaderCache& cache, EGLDisplay d
     return refusal;
 }
 
+// The driver's cache as readied before the driver loads, once: null when the driver keeps none
+// or it was turned off here, said once.
+const GLDriverShaderCache* KeptCache() {
+    static const std::optional<GLDriverShaderCache> kept = []() -> std::optional<GLDriverShaderCache> {
+        const GLDriverShaderCache cache = GLDriverShaderCache::read();
+        if (!cache.on()) return std::nullopt;
+        if (const std::string refusal = RefusalBeforeLoading(cache); !refusal.empty()) {
+            TurnCacheOff(cache, refusal);
+            return std::nullopt;
+        }
+        return cache;
+    }();
+    return kept ? &*kept : nullptr;
+}
+
 struct OpenedDisplay {
     EGLDisplay display = EGL_NO_DISPLAY;
     std::string platform;
@@ -200,12 +215,7 @@ OpenedDisplay OpenFirstUsable(const std::vector<std::string>& order) {
 // The display, opened once for the process's life with the driver readied (prepareDriver).
 const OpenedDisplay& Opened() {
     static const OpenedDisplay opened = [] {
-        const GLDriverShaderCache cache = GLDriverShaderCache::read();
-        bool cacheOn = cache.on();
-        if (const std::string refusal = cacheOn ? RefusalBeforeLoading(cache) : ""; !refusal.empty()) {
-            TurnCacheOff(cache, refusal);
-            cacheOn = false;
-        }
+        const GLDriverShaderCache* cache = KeptCache();
         // TAVORIN_EGL_PLATFORM names one platform to use alone, to try a machine's other paths.
         const char* asked = std::getenv("TAVORIN_EGL_PLATFORM");
         std::vector<std::string> order = {"surfaceless", "device", "default"};
@@ -215,10 +225,10 @@ const OpenedDisplay& Opened() {
         // cache, unmapping the index before anything was written into it; opened again, the
         // driver reads the variables again and keeps no cache.
         if (const std::string refusal =
-                found.display != EGL_NO_DISPLAY && cacheOn ? RefusalOfTheIndexMade(cache, found.display) : "";
+                found.display != EGL_NO_DISPLAY && cache ? RefusalOfTheIndexMade(*cache, found.display) : "";
             !refusal.empty()) {
             eglTerminate(found.display);
-            TurnCacheOff(cache, refusal);
+            TurnCacheOff(*cache, refusal);
             found = OpenFirstUsable(order);
         }
         if (found.display == EGL_NO_DISPLAY) {
@@ -245,7 +255,14 @@ F Proc(const char* name) {
 
 }  // namespace
 
-void EAGLContext::prepareDriver() { Opened(); }
+void EAGLContext::prepareDriver() {
+    // A first run's single-file index is made only with the display's first context, and the
+    // cache may have to be turned off then: that display is opened now, while no other thread
+    // reads the environment. Any other opens with the first context, alongside whatever the
+    // program starts meanwhile.
+    const GLDriverShaderCache* cache = KeptCache();
+    if (cache && cache->kind() == GLDriverShaderCache::Kind::SingleFile) Opened();
+}
 
 std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api,
                                                       std::shared_ptr<EAGLSharegroup> sharegroup) {

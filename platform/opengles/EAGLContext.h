@@ -20,8 +20,8 @@ struct GLExtensionState;
 
 class EAGLContext {
 public:
-    // Readies what the GL driver reads from the environment as it loads, and the files it maps,
-    // and opens the display; the first context made does it by itself. The driver maps its
+    // Readies what the GL driver reads from the environment as it loads, and the files it maps
+    // (opening the display for a single-file cache); the first context made does it by itself. The driver maps its
     // shader cache's index shared and writable without reserving its disk blocks, and a write
     // into an unbacked page ends the process with a bus error once the disk is full, even when
     // it filled long after the start. So the index's blocks are reserved before the driver
