@@ -143,20 +143,57 @@ std::string ReserveIndex(const std::filesystem::path& index) {
     return "cannot take writes (" + index.string() + ": " + std::strerror(failure) + ")";
 }
 
-// Reserves the blocks of the indexes the driver made with its first context, before it builds
-// a shader and so first writes into them: a first run's single-file index. Too late to turn the
-// cache off, a failure is said.
-void ReserveIndexesTheDriverMade() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+// Turns the driver's cache off for this run, before the driver loads or before its display
+// is opened again, and says why once.
+void TurnCacheOff(const GLDriverShaderCache& cache, const std::string& refusal) {
+    GLDriverShaderCache::turnOff();
+    std::fprintf(stderr, "EGL: the GL driver's shader cache is off for this run: its folder %s %s\n",
+                 cache.folder().c_str(), refusal.c_str());
+}
+
+// Reserves the blocks of every index of the cache there now; why one could not be readied, or
+// empty.
+std::string ReserveIndexes(const GLDriverShaderCache& cache) {
+    for (const auto& index : cache.indexes())
+        if (std::string refusal = ReserveIndex(index); !refusal.empty()) return refusal;
+    return "";
+}
+
+// Why the cache cannot be kept, judged before the driver loads: its folder cannot take writes,
+// or an index there now cannot have its blocks; empty when it can be kept.
+std::string RefusalBeforeLoading(const GLDriverShaderCache& cache) {
+    const std::string refusal = CacheFolderRefusal(cache.folder().string());
+    return refusal.empty() ? ReserveIndexes(cache) : refusal;
+}
+
+// Why the index the driver makes for the display cannot have its blocks, or empty. A
+// single-file cache keeps its index in a folder the driver names, so a first run's is made
+// only with the display's first context, and first written into when a shader is built. A
+// context made and dropped here, before any other, has the driver make it while nothing can
+// have written into it yet.
+std::string RefusalOfTheIndexMade(const GLDriverShaderCache& cache, EGLDisplay display) {
+    if (cache.kind() != GLDriverShaderCache::Kind::SingleFile) return "";
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, static_cast<EGLint>(EAGLRenderingAPI::OpenGLES2),
+                                 EGL_NONE};
+    const EGLContext first = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    const std::string refusal = ReserveIndexes(cache);
+    if (first != EGL_NO_CONTEXT) eglDestroyContext(display, first);
+    return refusal;
+}
+
+// The driver's cache as readied before the driver loads, once: null when the driver keeps none
+// or it was turned off here, said once.
+const GLDriverShaderCache* KeptCache() {
+    static const std::optional<GLDriverShaderCache> kept = []() -> std::optional<GLDriverShaderCache> {
         const GLDriverShaderCache cache = GLDriverShaderCache::read();
-        if (!cache.on() || cache.kind() != GLDriverShaderCache::Kind::SingleFile) return;
-        for (const auto& index : cache.indexes())
-            if (const std::string refusal = ReserveIndex(index); !refusal.empty())
-                std::fprintf(stderr,
-                             "EGL: the GL driver's shader cache folder %s %s: should its disk fill, the program ends\n",
-                             cache.folder().c_str(), refusal.c_str());
-    });
+        if (!cache.on()) return std::nullopt;
+        if (const std::string refusal = RefusalBeforeLoading(cache); !refusal.empty()) {
+            TurnCacheOff(cache, refusal);
+            return std::nullopt;
+        }
+        return cache;
+    }();
+    return kept ? &*kept : nullptr;
 }
 
 struct OpenedDisplay {
@@ -164,23 +201,42 @@ struct OpenedDisplay {
     std::string platform;
 };
 
+// The first of the platforms whose display is usable, initialised; none when no platform's is.
+OpenedDisplay OpenFirstUsable(const std::vector<std::string>& order) {
+    for (const std::string& platform : order) {
+        EGLDisplay d = OpenPlatform(platform);
+        if (d == EGL_NO_DISPLAY) continue;
+        eglBindAPI(EGL_OPENGL_ES_API);
+        return OpenedDisplay{d, platform};
+    }
+    return OpenedDisplay{};
+}
+
+// The display, opened once for the process's life with the driver readied (prepareDriver).
 const OpenedDisplay& Opened() {
     static const OpenedDisplay opened = [] {
-        EAGLContext::prepareDriver();
+        const GLDriverShaderCache* cache = KeptCache();
         // TAVORIN_EGL_PLATFORM names one platform to use alone, to try a machine's other paths.
         const char* asked = std::getenv("TAVORIN_EGL_PLATFORM");
         std::vector<std::string> order = {"surfaceless", "device", "default"};
         if (asked && *asked) order = {asked};
-        for (const std::string& platform : order) {
-            EGLDisplay d = OpenPlatform(platform);
-            if (d == EGL_NO_DISPLAY) continue;
-            eglBindAPI(EGL_OPENGL_ES_API);
-            return OpenedDisplay{d, platform};
+        OpenedDisplay found = OpenFirstUsable(order);
+        // With no context left on the display, closing it releases the driver's screen and its
+        // cache, unmapping the index before anything was written into it; opened again, the
+        // driver reads the variables again and keeps no cache.
+        if (const std::string refusal =
+                found.display != EGL_NO_DISPLAY && cache ? RefusalOfTheIndexMade(*cache, found.display) : "";
+            !refusal.empty()) {
+            eglTerminate(found.display);
+            TurnCacheOff(*cache, refusal);
+            found = OpenFirstUsable(order);
         }
-        std::string tried;
-        for (const std::string& platform : order) tried += (tried.empty() ? "" : ", ") + platform;
-        std::fprintf(stderr, "EGL: no display can render without a window (tried: %s)\n", tried.c_str());
-        return OpenedDisplay{};
+        if (found.display == EGL_NO_DISPLAY) {
+            std::string tried;
+            for (const std::string& platform : order) tried += (tried.empty() ? "" : ", ") + platform;
+            std::fprintf(stderr, "EGL: no display can render without a window (tried: %s)\n", tried.c_str());
+        }
+        return found;
     }();
     return opened;
 }
@@ -200,18 +256,12 @@ F Proc(const char* name) {
 }  // namespace
 
 void EAGLContext::prepareDriver() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const GLDriverShaderCache cache = GLDriverShaderCache::read();
-        if (!cache.on()) return;
-        std::string refusal = CacheFolderRefusal(cache.folder().string());
-        for (const auto& index : cache.indexes())
-            if (refusal.empty()) refusal = ReserveIndex(index);
-        if (refusal.empty()) return;
-        GLDriverShaderCache::turnOff();
-        std::fprintf(stderr, "EGL: the GL driver's shader cache is off for this run: its folder %s %s\n",
-                     cache.folder().c_str(), refusal.c_str());
-    });
+    // A first run's single-file index is made only with the display's first context, and the
+    // cache may have to be turned off then: that display is opened now, while no other thread
+    // reads the environment. Any other opens with the first context, alongside whatever the
+    // program starts meanwhile.
+    const GLDriverShaderCache* cache = KeptCache();
+    if (cache && cache->kind() == GLDriverShaderCache::Kind::SingleFile) Opened();
 }
 
 std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api,
@@ -226,7 +276,6 @@ std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api,
         std::fprintf(stderr, "EGL: eglCreateContext failed: 0x%x\n", eglGetError());
         return nullptr;
     }
-    ReserveIndexesTheDriverMade();
     if (!sharegroup) {
         sharegroup = std::make_shared<EAGLSharegroup>();
         sharegroup->nativeContext = c;

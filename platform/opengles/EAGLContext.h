@@ -21,16 +21,20 @@ struct GLExtensionState;
 class EAGLContext {
 public:
     // Readies what the GL driver reads from the environment as it loads, and the files it maps;
-    // the first display opened does it by itself. The driver maps its shader cache's index
-    // shared and writable without reserving its disk blocks, and a write into an unbacked page
-    // ends the process with a bus error once the disk is full, even when it filled long after
-    // the start. So the index's blocks are reserved before the driver maps it, and when that
-    // cannot be done or cannot help (the disk nearly full, no permission, a copy-on-write disk)
-    // the cache is turned off for this run, said once on standard error. The person's own
-    // choice stands, read as the driver reads it (GLDriverShaderCache): a cache turned off is
-    // left alone, and the folder and the kind of cache chosen say where the index is. The
-    // environment may change only while no other thread reads it: a program that starts threads
-    // before it opens a display calls this first.
+    // the first context made does it by itself. The driver maps its shader cache's index shared
+    // and writable without reserving its disk blocks, and a write into an unbacked page ends the
+    // process with a bus error once the disk is full, even when it filled long after the start.
+    // So the index's blocks are reserved before the driver writes into it: before the driver
+    // loads where the index is there to be found, else (a first run's single-file cache, in a
+    // folder the driver names) once a first context, made and dropped before any other, has had
+    // the driver make it, which is why that cache has the display opened here. When that cannot
+    // be done or cannot help (the disk nearly full or filled meanwhile, no permission, a
+    // copy-on-write disk) the cache is turned off for this run, the display closed and opened
+    // again without it where the driver had mapped it, and that is said once on standard error.
+    // The person's own choice stands, read as the driver reads it (GLDriverShaderCache): a cache
+    // turned off is left alone, and the folder and the kind of cache chosen say where the index
+    // is. The environment may change only while no other thread reads it: a program that starts
+    // threads before it makes a context calls this first.
     static void prepareDriver();
 
     // Creates a context; with a sharegroup, objects are shared with the contexts of that group.

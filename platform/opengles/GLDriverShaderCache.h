@@ -21,7 +21,8 @@ public:
     static GLDriverShaderCache read(const Environment& environment = [](const char* name) {
         return std::getenv(name);
     });
-    // Turns the driver's cache off for this process; to be called before the driver loads.
+    // Turns the driver's cache off for this process: read by the driver as it loads, and again
+    // as a display it has closed is opened again.
     static void turnOff();
 
     // Whether the driver keeps a cache: not turned off, and a folder to keep it in.

@@ -613,16 +613,20 @@ std::string fileURI(const std::string& path, const char* query) {
 
 }  // namespace
 
-// Read as it stands, nothing written: neither the index (its journal is read through a
-// read-only connection) nor the library's folder. SQLite reads a WAL index read-only only
-// when its shared-memory file exists or can be made. On a disk where it can be neither (a
-// copy or a move that left it behind, a disk with no file left), an index with no journal to
-// read is opened as immutable; one with a journal is read with the journal's index kept in the
-// connection's own memory (exclusive locking, which needs no shared memory), through the VFS
-// that takes no locks (a lock held for exclusive access would need a writable file), and
-// without the checkpoint at closing, which would remove a journal it found empty. The journal
-// holds the last changes of a library ended uncleanly; opened as immutable it would be
-// passed over and those photos not shown.
+// Read as it stands, nothing written: neither the index (read through a read-only connection)
+// nor its journal and the journal's shared memory, nor the library's folder. A read-only
+// connection still makes the journal's files where it can make files, and takes a shared
+// memory it can write for its own, cutting it down and building it again: on a full disk that
+// had files left to give, reading added an empty journal and a shared memory, or rewrote the
+// one there. So, as on a read-only disk, where SQLite can do neither, the shared memory is
+// opened only for reading and only beside a journal there already, and an index without a
+// journal is opened as immutable. Where the journal has changes but no shared memory to read
+// them through (a copy or a move that left it behind, a disk with no file left), the journal
+// is read with its index kept in the connection's own memory (exclusive locking, which needs
+// no shared memory), through the VFS that takes no locks (a lock held for exclusive access
+// would need a writable file), and without the checkpoint at closing, which would remove a
+// journal it found empty. The journal holds the last changes of a library ended uncleanly;
+// opened as immutable it would be passed over and those photos not shown.
 std::unique_ptr<PhotoStore> PhotoStore::openReadable(const std::string& root, const NSErrorPtr& why,
                                                      NSErrorPtr* error) {
     std::unique_ptr<PhotoStore> store(new PhotoStore);
@@ -640,9 +644,13 @@ std::unique_ptr<PhotoStore> PhotoStore::openReadable(const std::string& root, co
         return nullptr;
     }
     struct stat wal {};
-    const bool journal = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    const bool walThere = ::stat((path + "-wal").c_str(), &wal) == 0;
+    const bool journal = walThere && wal.st_size > 0;
+    std::vector<const char*> queries;
+    if (walThere) queries.push_back("mode=ro&readonly_shm=1");
+    queries.push_back(journal ? "mode=ro&vfs=unix-none" : "immutable=1");
     std::int64_t version = -1;
-    for (const char* query : {"mode=ro", journal ? "mode=ro&vfs=unix-none" : "immutable=1"}) {
+    for (const char* query : queries) {
         if (store->db_) sqlite3_close_v2(store->db_), store->db_ = nullptr;
         if (sqlite3_open_v2(fileURI(path, query).c_str(), &store->db_,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)

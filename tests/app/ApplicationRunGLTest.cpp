@@ -67,8 +67,10 @@ protected:
                               "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + hangguard::ShellTimeout() + "'" +
                               TAVORIN_EXECUTABLE "' " + arguments + settle + " >/dev/null 2>stderr.txt";
         if (!namespaceSetup.empty()) {
-            // The run's status, once whatever the setup started in the background has ended.
-            std::ofstream(where / "run.sh") << namespaceSetup << "\n" << command << "\nstatus=$?\nwait\nexit $status\n";
+            // The run's status, once what the setup started last in the background (a filler
+            // still waiting for a file the run never made) has been ended with the run.
+            std::ofstream(where / "run.sh") << namespaceSetup << "\n"
+                                            << command << "\nstatus=$?\nkill $! 2>/dev/null\nwait\nexit $status\n";
             command = "unshare -rm sh '" + (where / "run.sh").string() + "'";
         }
         Outcome outcome;
@@ -78,6 +80,18 @@ protected:
         outcome.err.assign(std::istreambuf_iterator<char>(err), {});
         return outcome;
     }
+    // The line of a run's setup that mounts a tmpfs of `size` on the run's cache folder.
+    std::string CacheDisk(const std::string& size) const {
+        fs::create_directories(folder / "cache");
+        return "mount -t tmpfs -o size=" + size + " tmpfs '" + (folder / "cache").string() + "' || exit 99";
+    }
+    // Whether this user may run the setup, a tmpfs mounted, in a mount namespace of its own.
+    bool NamespaceTakes(const std::string& setup) const {
+        std::ofstream(folder / "probe.sh") << setup << "\n";
+        return std::system(("unshare -rm sh '" + (folder / "probe.sh").string() + "' >/dev/null 2>&1").c_str()) == 0;
+    }
+    static constexpr const char* kNoNamespace =
+        "a tmpfs cannot be mounted in a mount namespace of this user here (unshare -rm)";
     std::size_t FilesUnder(const fs::path& path) const {
         std::size_t count = 0;
         std::error_code ignored;
@@ -128,13 +142,9 @@ TEST_F(ApplicationRun, TheReadmesExampleScriptPassesAFreshProfilesFirstRunScreen
 // run without the cache and say so once.
 TEST_F(ApplicationRun, AFullDiskUnderTheCacheFolderTurnsTheDriversShaderCacheOffInsteadOfCrashing) {
     const fs::path cache = folder / "cache";
-    fs::create_directories(cache);
-    const std::string fullDisk = "mount -t tmpfs -o size=1m tmpfs '" + cache.string() +
-                                 "' || exit 99\nhead -c 2M /dev/zero >'" + (cache / "fill").string() +
-                                 "' 2>/dev/null || true";
-    std::ofstream(folder / "probe.sh") << fullDisk << "\n";
-    if (std::system(("unshare -rm sh '" + (folder / "probe.sh").string() + "' >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "a tmpfs cannot be mounted in a mount namespace of this user here (unshare -rm)";
+    const std::string fullDisk =
+        CacheDisk("1m") + "\nhead -c 2M /dev/zero >'" + (cache / "fill").string() + "' 2>/dev/null || true";
+    if (!NamespaceTakes(fullDisk)) GTEST_SKIP() << kNoNamespace;
     std::ofstream(folder / "config" / "tavorin" / "defaults.json")
         << R"({"AmbrelAppSettings": {"introductionShown": true}})";
     WriteScript("script.txt", "wait 4\nshot camera.png\n");
@@ -162,11 +172,8 @@ TEST_F(ApplicationRun, AFullDiskUnderTheCacheFolderTurnsTheDriversShaderCacheOff
 // or another kind's, and died the same way.
 TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnharmed) {
     const fs::path cache = folder / "cache";
-    fs::create_directories(cache);
-    const std::string disk = "mount -t tmpfs -o size=24m tmpfs '" + cache.string() + "' || exit 99";
-    std::ofstream(folder / "probe.sh") << disk << "\n";
-    if (std::system(("unshare -rm sh '" + (folder / "probe.sh").string() + "' >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "a tmpfs cannot be mounted in a mount namespace of this user here (unshare -rm)";
+    const std::string disk = CacheDisk("24m");
+    if (!NamespaceTakes(disk)) GTEST_SKIP() << kNoNamespace;
     struct Case {
         std::string arguments;
         std::string made;
@@ -203,6 +210,43 @@ TEST_F(ApplicationRun, ADiskThatFillsDuringTheRunLeavesTheDriversShaderCacheUnha
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err.find("shader cache"), std::string::npos) << outcome.err;
         EXPECT_TRUE(fs::exists(folder / c.made));
+    }
+}
+
+// A single-file cache keeps its index in a folder the driver names, so a first run's index is
+// made by the driver as the program starts to draw, and cannot be reserved before. The disk
+// under it filled at that moment (here another process fills the 24 MB tmpfs as soon as the
+// index is there): the program said it could not reserve the index and went on, and the
+// driver's first write into it ended the run with a bus error. The run goes on with the cache
+// off, said once, or with the cache on and nothing said where the reservation came first.
+TEST_F(ApplicationRun, ADiskThatFillsAsAFirstRunsSingleFileCacheIsMadeTurnsTheCacheOffInsteadOfCrashing) {
+    const fs::path cache = folder / "cache";
+    const std::string disk = CacheDisk("24m");
+    if (!NamespaceTakes(disk)) GTEST_SKIP() << kNoNamespace;
+    const fs::path singleFile = cache / "mesa_shader_cache_sf";
+    // Looks without a pause: the index is made and first written into within milliseconds.
+    std::ofstream(folder / "filler.sh") << "while :; do\n  for index in '" << singleFile.string()
+                                        << "'/*/*/index; do\n    [ -e \"$index\" ] && exec head -c 32M /dev/zero >'"
+                                        << (cache / "fill").string() << "' 2>/dev/null\n  done\ndone\n";
+    const std::string filler = hangguard::ShellTimeout() + "sh '" + (folder / "filler.sh").string() + "' &";
+    std::ofstream(folder / "config" / "tavorin" / "defaults.json")
+        << R"({"AmbrelAppSettings": {"introductionShown": true}})";
+    WriteScript("script.txt", "wait 4\ntap 187.5 618\nwait 3\nshot photo.png\n");
+    const std::string render = "-q --sample -o out.jpg";
+    const std::string application = "--headless --camera simulated --script script.txt --screenshots shots";
+    const std::string off =
+        "the GL driver's shader cache is off for this run: its folder " + singleFile.string() + " cannot take writes (";
+    for (const auto& [arguments, made] : std::vector<std::pair<std::string, std::string>>{
+             {render, "out.jpg"}, {render, "out.jpg"}, {render, "out.jpg"}, {application, "shots/photo.png"}}) {
+        SCOPED_TRACE(arguments);
+        fs::remove_all(folder / "shots");
+        fs::remove(folder / "out.jpg");
+        const Outcome outcome = Run(arguments, true, disk + "\n" + filler, {}, "MESA_DISK_CACHE_SINGLE_FILE=1");
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(fs::exists(folder / made));
+        if (outcome.err.find("shader cache") == std::string::npos) continue;
+        EXPECT_NE(outcome.err.find(off), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("shader cache"), outcome.err.rfind("shader cache")) << "said once: " << outcome.err;
     }
 }
 

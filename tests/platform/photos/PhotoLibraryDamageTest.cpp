@@ -567,7 +567,9 @@ TEST_F(PhotoLibraryDamageTest, ALibraryInAReadOnlyFolderListsItsPhotosAndRefuses
 // photo, the journal's too, and says why nothing can be saved: the full disk's reason also for
 // a disk with no file left (where it said "No such file or directory" and showed no photo),
 // and at the opening after an unclean end (where it opened as if writable and said nothing).
-// Nothing of the library is altered, deleted or added by the opening.
+// Nothing of the library is altered, deleted or added by the opening, the journal's shared
+// memory included: on a full disk that still had files to give, the opening added an empty
+// journal and a shared memory of 3 bytes, or cut an existing shared memory down to them.
 TEST_F(PhotoLibraryDamageTest, ALibraryEndedUncleanlyOnADiskThatRefusesWritesShowsEveryPhotoAndSaysWhy) {
     library.reset();
     std::vector<std::string> pictures;
@@ -598,6 +600,14 @@ TEST_F(PhotoLibraryDamageTest, ALibraryEndedUncleanlyOnADiskThatRefusesWritesSho
          photos::kPhotosErrorNotEnoughSpace, "No space left on device", true},
         {"no free files, killed in the middle of a change", End::KilledMidWrite, true, Disk::NoFreeFiles,
          photos::kPhotosErrorNotEnoughSpace, "No space left on device"},
+        {"full, closed cleanly", End::Clean, false, Disk::Full, photos::kPhotosErrorNotEnoughSpace,
+         "No space left on device"},
+        {"full, the journal without its shared memory", End::Journal, false, Disk::Full,
+         photos::kPhotosErrorNotEnoughSpace, "No space left on device"},
+        {"full, the journal with its shared memory", End::Journal, true, Disk::Full, photos::kPhotosErrorNotEnoughSpace,
+         "No space left on device"},
+        {"full, a journal that holds no change", End::Clean, false, Disk::Full, photos::kPhotosErrorNotEnoughSpace,
+         "No space left on device", true},
         {"full, killed in the middle of a change", End::KilledMidWrite, true, Disk::Full,
          photos::kPhotosErrorNotEnoughSpace, "No space left on device"},
     };
@@ -658,15 +668,13 @@ TEST_F(PhotoLibraryDamageTest, ALibraryEndedUncleanlyOnADiskThatRefusesWritesSho
                              "remount");
                 if (c.disk == Disk::NoFreeFiles) fillInodes(libraryPath);
                 if (c.disk == Disk::Full) fillDisk(libraryPath);
-                // The library's files as the damage left them: the journal's shared memory is
-                // the readers' scratch space, and the disk's fillers are not the library's.
+                // The library's files as the damage left them, the journal's shared memory
+                // too; the disk's fillers are not the library's.
                 auto tree = [&] {
                     std::map<std::string, std::string> files;
                     for (auto& e : fs::recursive_directory_iterator(libraryPath)) {
                         const std::string name = e.path().filename().string();
-                        if (name == "filler" || name.starts_with("inode-") ||
-                            (c.sharedMemory && name == "library.sqlite-shm"))
-                            continue;
+                        if (name == "filler" || name.starts_with("inode-")) continue;
                         files[fs::relative(e.path(), libraryPath).string()] =
                             e.is_regular_file() ? photos::FileSha256(e.path()) : "folder";
                     }
@@ -694,7 +702,13 @@ TEST_F(PhotoLibraryDamageTest, ALibraryEndedUncleanlyOnADiskThatRefusesWritesSho
                 expectError(error, "a new photo");
                 p.expect(store->assets().size() == 3, "the count changed");
                 store.reset();
-                p.expect(tree() == before, "the library's files changed");
+                const auto after = tree();
+                for (auto& [name, digest] : before) {
+                    const auto found = after.find(name);
+                    p.expect(found != after.end() && found->second == digest,
+                             name + (found == after.end() ? " was removed" : " was altered"));
+                }
+                for (auto& [name, digest] : after) p.expect(before.contains(name), name + " was added");
                 return p.text.str();
             },
             c.disk == Disk::NoFreeFiles ? 200 : 0);
