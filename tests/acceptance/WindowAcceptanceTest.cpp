@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "PhoneScreen.h"
 #include "Screenshot.h"
@@ -121,8 +120,12 @@ TEST(Window, SIGTERMRightAfterAClickOnTheShutterStillPutsThePhotoIntoTheLibrary)
         XWindowDriver::waitUntil([&] { return x.capture().meanSaturation(disc) > 0.5; }) && x.waitUntilStill(),
         "the window shows the camera screen at rest");
 
+    // SIGTERM as soon as the window shows the press taken (the picture's iris closing): a fixed
+    // pause could end, on a busy machine, before the click was read at all.
+    const Screenshot atRest = x.capture();
     x.tap(phone::kShutter.x, phone::kShutter.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_SENTENCE(XWindowDriver::waitUntil([&] { return x.capture().meanDifference(atRest, atRest.whole()) > 0.01; }),
+                    "the window shows the click on the shutter taken");
     ::kill(pid, SIGTERM);
     const Outcome end = program.finish();
     EXPECT_SENTENCE(end.status == 0, Said("SIGTERM ends the program with status ", end.status));
