@@ -29,6 +29,7 @@
 #include "Screenshot.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "Wallpapers.h"
 #include "support/CameraPhoto.h"
 #include "support/ReadOnlyTree.h"
 
@@ -36,11 +37,6 @@ namespace acceptance {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kBackgrounds = "/usr/share/backgrounds";
-// A blue sky over green grass and grey rock: colourful, but not garish.
-const fs::path kMountains = kBackgrounds / "picosdeeuropa_by_Aitzol_Berasategi.jpg";
-const fs::path kSunset = kBackgrounds / "sunset_by_Aitzol_Berasategi.jpg";
 
 // Two screenshots of one photo "look the same" within this mean difference (0 to 1 a channel),
 // which covers the rendering's own small differences; an edit in a strong mode is far beyond it.
@@ -273,12 +269,9 @@ TEST(AlbumRoad, ADeletedPhotoIsGoneFromTheGridAndTheLibraryAndStaysGoneWhenTheIn
 TEST(AlbumRoad, AGridLeftAtItsEndShowsItsFirstRowAgainOnceDeletesLetItFitTheScreen) {
     TavorinProfile profile("grid-after-deletes");
     profile.returningUser();
-    // Every wallpaper, and three of them again stored turned: 18 photos, six rows of the grid.
-    std::vector<fs::path> wallpapers;
-    for (const auto& entry : fs::directory_iterator(kBackgrounds))
-        if (entry.path().extension() == ".jpg") wallpapers.push_back(entry.path());
-    std::sort(wallpapers.begin(), wallpapers.end());
-    ASSERT_EQ(wallpapers.size(), 15u);
+    // Fifteen wallpapers, and three of them again stored turned: 18 photos, six rows of the grid.
+    const std::vector<fs::path> wallpapers = Wallpapers(15);
+    if (wallpapers.size() < 15) GTEST_SKIP() << TooFewWallpapers(15, wallpapers.size());
     std::vector<fs::path> photos;
     for (const fs::path& wallpaper : wallpapers) photos.push_back(profile.scaledPhotograph(wallpaper, 256));
     for (int i = 0; i < 3; ++i) photos.push_back(profile.turnedPhotograph(wallpapers[i], 256));

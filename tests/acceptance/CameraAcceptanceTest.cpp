@@ -18,14 +18,13 @@
 #include "Screenshot.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "Wallpapers.h"
 #include "support/ReadOnlyTree.h"
 
 namespace acceptance {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kMountains = "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg";
 
 // An Exif date ("2024:12:10 15:00:00", local time) in seconds since the epoch; -1 when it is not one.
 double ExifSeconds(const std::string& text) {

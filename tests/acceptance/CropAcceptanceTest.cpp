@@ -16,6 +16,7 @@
 #include "Screenshot.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "Wallpapers.h"
 #include "platform/imageio/ImageIO.h"
 
 namespace acceptance {
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 // Wider than high, 3088 x 2056: at 1600 pixels (1600 x 1065 upright) its editing picture (1334
 // pixels) rounds its sides apart from the photo's proportions.
-const fs::path kRidge = "/usr/share/backgrounds/aitzgorri_by_Aitzol_Berasategi.jpg";
+const fs::path kRidge = kBackgrounds / "aitzgorri_by_Aitzol_Berasategi.jpg";
 constexpr std::uint32_t kRidgeHeight = 1065;
 
 struct Saved {

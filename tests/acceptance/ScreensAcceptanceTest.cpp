@@ -15,14 +15,12 @@
 #include "Screenshot.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "Wallpapers.h"
 
 namespace acceptance {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kBackgrounds = "/usr/share/backgrounds";
-const fs::path kMountains = kBackgrounds / "picosdeeuropa_by_Aitzol_Berasategi.jpg";
 
 // Two screenshots of the same thing "look the same" within this mean difference (0 to 1 a
 // channel); a badge or a row of thumbnails out of place is far beyond it.
@@ -34,17 +32,17 @@ constexpr double kPlain = 0.012;
 TEST(Screens, TheGridAndTheSettingsStartBelowTheBarAndRunOutOfSightBeneathItAlsoAfterTheFirstEdit) {
     TavorinProfile profile("bars");
     profile.returningUser(/*editingHelpSeen=*/false);
-    // Far more photos than the screen holds: each wallpaper at two sizes, two photos.
+    // Far more photos than the screen holds: twelve wallpapers at two sizes, two photos each.
+    const std::vector<fs::path> wallpapers = Wallpapers(12);
+    if (wallpapers.size() < 12) GTEST_SKIP() << TooFewWallpapers(12, wallpapers.size());
     std::vector<fs::path> photos;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kBackgrounds)) {
-        if (entry.path().extension() != ".jpg") continue;
+    for (const fs::path& wallpaper : wallpapers) {
         for (const std::uint32_t side : {320u, 400u}) {
-            const fs::path sized = profile.folder() / (std::to_string(side) + "-" + entry.path().filename().string());
-            fs::rename(profile.scaledPhotograph(entry.path(), side), sized);
+            const fs::path sized = profile.folder() / (std::to_string(side) + "-" + wallpaper.filename().string());
+            fs::rename(profile.scaledPhotograph(wallpaper, side), sized);
             photos.push_back(sized);
         }
     }
-    ASSERT_GE(photos.size(), 24u) << "the wallpapers of " << kBackgrounds;
     ASSERT_EQ(profile.import(photos).status, 0);
 
     Script script;

@@ -13,13 +13,12 @@
 #include "PhoneScreen.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "Wallpapers.h"
 
 namespace acceptance {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kMountains = "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg";
 
 TEST(Sharing, SaveToPicturesNamesEachCopyAfterThePhotoNeverOverAFileThereAndSaysTheProgramAsTheCommandLine) {
     TavorinProfile profile("share");

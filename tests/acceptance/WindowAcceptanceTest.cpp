@@ -16,6 +16,7 @@
 #include "Screenshot.h"
 #include "Sentence.h"
 #include "TavorinProfile.h"
+#include "Wallpapers.h"
 #include "XWindowDriver.h"
 #include "support/HangGuard.h"
 #include "support/VirtualDisplay.h"
@@ -30,12 +31,11 @@ TEST(Window, ClicksTakeAPhotoAndOpenTheAlbumF12KeepsWhatTheWindowShowsAndClosing
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
     TavorinProfile profile("window");
     profile.returningUser();
-    const fs::path photo =
-        profile.scaledPhotograph("/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg", 512);
+    const fs::path photo = profile.scaledPhotograph(kMountains, 512);
     ASSERT_EQ(profile.import({photo}).status, 0);
 
     // The camera looks at a sunset.
-    const fs::path seen = profile.scaledPhotograph("/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg", 640);
+    const fs::path seen = profile.scaledPhotograph(kSunset, 640);
     const pid_t pid = profile.start({"--camera", TavorinProfile::CameraSeeing(seen)}, /*display=*/true);
     TavorinProfile::Started program(profile, pid);
     XWindowDriver x;
