@@ -36,6 +36,8 @@
 namespace {
 
 constexpr CGFloat kToolbarHeight = 44;
+// The toolbar's items: Share, a space, Edit, a space, the bin.
+constexpr std::size_t kToolbarEditItem = 2;
 constexpr CGFloat kEditTitleSize = 15;
 constexpr double kAlbumSlideDuration = 0.4;
 constexpr double kCellDelayStep = 0.01, kCellDuration = 0.4, kCellDamping = 0.8, kCellVelocity = 1.0;
@@ -141,8 +143,16 @@ std::shared_ptr<UIView> AmbrelViewController::titleViewForSelectedAsset() {
 }
 
 void AmbrelViewController::photoCollectionSelectionChanged(const NSIndexPath& indexPath) {
-    if (photoCollectionToolbar_ && !photoCollectionToolbar_->items().empty())
-        photoCollectionToolbar_->items().back()->setEnabled(photoCollectionView_->deletableAtIndexPath(indexPath));
+    // Share and Edit act on a photo, the bin on one the library lets go: an album emptied by
+    // deletes offers none of them.
+    if (photoCollectionToolbar_ && !photoCollectionToolbar_->items().empty()) {
+        const auto& items = photoCollectionToolbar_->items();
+        const bool photo = photoCollectionView_->assetAtIndexPath(indexPath) != nullptr;
+        items.front()->setEnabled(photo);
+        if (auto edit = std::dynamic_pointer_cast<ButtonView>(items[kToolbarEditItem]->customView()))
+            edit->setEnabled(photo);
+        items.back()->setEnabled(photoCollectionView_->deletableAtIndexPath(indexPath));
+    }
     // One photo shown: its date heads the screen, also when a delete brought the next one.
     // Not while the album list, album editing or the camera has the bar.
     const bool listShown = photoGroupCollectionView_ && !photoGroupCollectionView_->isHidden();

@@ -13,9 +13,6 @@ public:
     explicit CameraButtonView(CGRect frame = CGRectMake(0, 0, kDiameter, kDiameter));
     void setButtonColor(const UIColor& color);
     void setBlock(std::function<void()> block) { block_ = std::move(block); }
-    static constexpr CGFloat kDisabledAlpha = 0.3;
-    bool isEnabled() const;
-    void setEnabled(bool enabled);
 
 protected:
     void buttonTouched() override;

@@ -131,18 +131,22 @@ void PhotoCollectionView::setPhotoCollectionLayout(PhotoCollectionLayout layout,
         auto& cv = *view->collectionView_;
         view->layoutToolbar();
         cv.setPagingEnabled(layout == PhotoCollectionLayoutSingle);
+        // An album emptied by deletes has no item to bring along: only the layout changes.
+        const bool item = view->assetAtIndexPath(indexPath) != nullptr;
         UIView::performWithoutAnimation([&] {
             cv.setCollectionViewLayout(newLayout, false);
             cv.layoutIfNeeded();
-            cv.reloadItemsAtIndexPaths({indexPath});
-            cv.selectItemAtIndexPath(indexPath, false,
-                                     layout == PhotoCollectionLayoutSingle
-                                         ? UICollectionViewScrollPositionCenteredHorizontally
-                                         : UICollectionViewScrollPositionNone);
+            if (item) {
+                cv.reloadItemsAtIndexPaths({indexPath});
+                cv.selectItemAtIndexPath(indexPath, false,
+                                         layout == PhotoCollectionLayoutSingle
+                                             ? UICollectionViewScrollPositionCenteredHorizontally
+                                             : UICollectionViewScrollPositionNone);
+            }
             if (layout == PhotoCollectionLayoutGrid) {
                 cv.setContentOffset(view->gridLayoutContentOffset_, false);
                 // An item left outside the restored view is brought to its middle.
-                if (auto attributes = cv.layoutAttributesForItemAtIndexPath(indexPath)) {
+                if (auto attributes = item ? cv.layoutAttributesForItemAtIndexPath(indexPath) : std::nullopt) {
                     const CGRect frame = cv.convertRectToView(attributes->frame, view.get());
                     if (frame.origin.y > cv.bounds().size.height || frame.origin.y < -frame.size.height)
                         cv.selectItemAtIndexPath(indexPath, false, UICollectionViewScrollPositionCenteredVertically);

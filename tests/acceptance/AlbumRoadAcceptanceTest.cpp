@@ -5,7 +5,9 @@
 // shows the photograph as it is while a finger is held on the edited picture; a
 // delete, asked about the same way, that takes the photo out of the grid and the library, and
 // keeps it out when the library's index is lost and made anew from the files; a grid left at its
-// end whose deletes let it fit the screen, shown from its first row again; a library on a
+// end whose deletes let it fit the screen, shown from its first row again; an album whose last
+// photo is deleted, whose single view then offers nothing to act on, and whose grid is shown
+// empty; a library on a
 // read-only disk shown as it is, with an alert that says why nothing can be saved, and a delete
 // in it refused with that reason, also when its last photos are only in the index's journal; a
 // photo taken while a photo of the album is open, after which the album comes back on the photo
@@ -310,6 +312,49 @@ TEST(AlbumRoad, AGridLeftAtItsEndShowsItsFirstRowAgainOnceDeletesLetItFitTheScre
     EXPECT_SENTENCE(
         lastRow > 0.05,
         Said("the bottom of the screen shows the fifth row's photos, no blank row (brightness spread ", lastRow, ")"));
+}
+
+TEST(AlbumRoad, AnAlbumWhoseLastPhotoIsDeletedOffersNothingToActOnAndGoesBackToItsEmptyGrid) {
+    TavorinProfile profile("last-delete");
+    ImportedPhotograph(profile, kMountains);
+    ASSERT_EQ(profile.photos().size(), 1u);
+
+    Script script;
+    script.launch()
+        .openPhoto(0)
+        .shot("single.png")
+        .tap(phone::kTrash, 1, "the trash button: the library asks")
+        .tap(phone::kDeleteAllow, 1.5, "the library's question answered: Delete")
+        .shot("emptied.png")
+        .tap(phone::kShare, 1.5, "Share, with no photo to share")
+        .tap(phone::kEdit, 1.5, "Edit, with no photo to edit")
+        .shot("tapped.png")
+        .tap(phone::kBack, 1.5, "All Photos: the grid")
+        .shot("grid.png")
+        .tap(phone::kAlbumCamera, 1.5, "the camera button: back to the camera")
+        .shot("camera.png");
+    const Outcome run = profile.runScript(script.text());
+    ASSERT_SENTENCE(run.status == 0, Said("the program ran the script to its end and ended with status ", run.status,
+                                          " (", run.err.substr(0, 200), ")"));
+    EXPECT_SENTENCE(profile.photos().empty(), Said("the library lists ", profile.photos().size(), " photos"));
+
+    const Screenshot single(profile.shot("single.png")), emptied(profile.shot("emptied.png"));
+    // The bar's buttons: Share at the left, Edit in the middle, the bin at the right.
+    for (const auto& [name, place] :
+         {std::pair{"Share", Region{10, 630, 36, 28}}, std::pair{"Edit", Region{165, 634, 44, 20}},
+          std::pair{"the bin", Region{333, 630, 28, 28}}}) {
+        const double shown = single.brightnessSpread(place), left = emptied.brightnessSpread(place);
+        EXPECT_SENTENCE(left < shown * 0.6, Said(name, " is dimmed once no photo is left (its brightness spread ",
+                                                 shown, " with a photo, ", left, " without)"));
+    }
+    const double still = Screenshot(profile.shot("tapped.png")).meanDifference(emptied, emptied.whole());
+    EXPECT_SENTENCE(still < kSameLook,
+                    Said("taps on Share and Edit open no sheet and no editing (", still, " from before them)"));
+    const Screenshot grid(profile.shot("grid.png"));
+    const double empty = grid.brightnessSpread(phone::GridCellRegion(0));
+    EXPECT_SENTENCE(empty < 0.02, Said("the grid shows no photo in its first place (brightness spread ", empty, ")"));
+    const double camera = Screenshot(profile.shot("camera.png")).brightnessSpread(phone::kSinglePhotoArea);
+    EXPECT_SENTENCE(camera > 0.05, Said("the camera's picture shows again (brightness spread ", camera, ")"));
 }
 
 TEST(AlbumRoad, APhotoTakenWhileAPhotoIsOpenLeavesTheAlbumOnThatPhotoWithTheNewOneBeforeIt) {

@@ -399,6 +399,40 @@ TEST_F(AlbumTest, ADeleteTheLibraryRefusesIsSaid) {
     EXPECT_EQ(app->photos().size(), count);
 }
 
+// The album's last photo deleted leaves a single layout with nothing in it: its toolbar offers
+// nothing to act on, and "All Photos" goes back to the empty grid. Going back had the
+// collection reload an item that no longer was there, which ended the program.
+TEST_F(AlbumTest, DeletingTheAlbumsLastPhotoOffersNothingToActOnAndGoesBackToAnEmptyGrid) {
+    open();
+    enterAlbum();
+    ASSERT_NO_FATAL_FAILURE(showPhoto(0));
+    const auto& items = screen().photoCollectionToolbar()->items();
+    auto edit = std::dynamic_pointer_cast<ButtonView>(items[2]->customView());
+    ASSERT_TRUE(edit);
+    for (std::size_t left = app->photos().size(); left > 0; --left) {
+        EXPECT_TRUE(items.front()->isEnabled() && edit->isEnabled() && items.back()->isEnabled())
+            << left << " photos left: Share, Edit and the bin act on the one shown";
+        tapView(*items.back()->view());
+        ASSERT_NO_FATAL_FAILURE(answerLibrary("Delete"));
+        ASSERT_TRUE(waitFor([&] { return app->photos().size() == left - 1; })) << "the delete of photo " << left;
+        app->advance(1);
+    }
+    EXPECT_FALSE(items.front()->isEnabled()) << "Share";
+    EXPECT_FALSE(edit->isEnabled()) << "Edit";
+    EXPECT_FALSE(items.back()->isEnabled()) << "the bin";
+    // A tap on the dimmed Share shows no sheet.
+    tapView(*items.front()->view());
+    app->advance(1);
+    EXPECT_EQ(UIAlertPresentation::shown(), nullptr);
+
+    tapView(*screen().navigationItem().leftBarButtonItem()->customView());
+    app->advance(1.5);
+    EXPECT_EQ(album().photoCollectionLayout(), PhotoCollectionLayoutGrid);
+    EXPECT_FALSE(album().isHidden());
+    EXPECT_EQ(album().collectionView()->numberOfItemsInSection(0), 0);
+    EXPECT_FALSE(UIApplication::sharedApplication().isIgnoringInteractionEvents());
+}
+
 TEST_F(AlbumTest, ShareShowsTheSheetAtShareAndWritesNothing) {
     open();
     enterAlbum();

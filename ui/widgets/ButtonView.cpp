@@ -11,6 +11,12 @@ ButtonView::ButtonView(CGRect frame, CGRect buttonFrame)
     PositioningUtility::positionViewAtCenterOfView(*button_, *this);
 }
 
+void ButtonView::setEnabled(bool enabled) {
+    button_->setEnabled(enabled);
+    // The button itself dims: the view's own alpha belongs to the bars' slide animations.
+    button_->setAlpha(enabled ? 1 : kDisabledAlpha);
+}
+
 void ButtonView::animatePress(std::function<void(bool finished)> completion) {
     animatePress(*button_, std::move(completion));
 }

@@ -2,7 +2,7 @@
 // The common part of the small button views (ButtonViews.h): one custom button centred in a
 // clear view, whose touch-up-inside runs the view's `buttonTouched`, and the shared press
 // animation: the button shrinks to 80 % in the first 0.1 s, stays, and grows back between
-// 0.2 s and 0.4 s.
+// 0.2 s and 0.4 s. Disabled, the button is dimmed and takes no touch.
 #include <functional>
 #include <memory>
 
@@ -14,6 +14,9 @@ public:
     UIButton& button() const { return *button_; }
 
     static constexpr double kPressDuration = 0.4;
+    static constexpr CGFloat kDisabledAlpha = 0.3;
+    bool isEnabled() const { return button_->isEnabled(); }
+    void setEnabled(bool enabled);
     // The press on any view (a picture inside a button, a screen's own button).
     static void animatePress(UIView& view, std::function<void(bool finished)> completion = nullptr);
 
