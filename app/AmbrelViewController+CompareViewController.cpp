@@ -59,11 +59,10 @@ void AmbrelViewController::animateCompareView(bool show) {
         compare->setCompareImage(image, *graphicsView_);
         // The entry's completion runs after the fade and again after the turn: the view has
         // appeared only once both have ended, so that the turn's spring, still swinging, is no
-        // move of the divider.
+        // move of the divider. A divider moved before then shows Reset once it has appeared.
         auto entryRuns = std::make_shared<int>(0);
         std::weak_ptr<CompareView> weakCompare = compare;
-        compare->setBlock([this, entryRuns, weakCompare](bool showing, double angle, CGPoint centre) {
-            graphicsView_->animateForCompare(showing, angle, centre);
+        auto showResetIfMoved = [this, entryRuns, weakCompare](double angle) {
             auto view = weakCompare.lock();
             if (*entryRuns < CompareView::kAnimationCompletionRuns || !view) return;
             if (angle == view->firstAngleStep() && view->relativePosition() == kRestingPosition) return;
@@ -73,11 +72,18 @@ void AmbrelViewController::animateCompareView(bool show) {
                 auto button = std::static_pointer_cast<UIView>(reset->button().shared_from_this());
                 UIView::animateWithDuration(kResetFadeDuration, [button] { button->setAlpha(1); });
             }
+        };
+        compare->setBlock([this, showResetIfMoved](bool showing, double angle, CGPoint centre) {
+            graphicsView_->animateForCompare(showing, angle, centre);
+            showResetIfMoved(angle);
         });
         compare->setLongPressBlock([](bool) {});
         view()->insertSubviewBelow(compare, bottomView_.get());
         compareView_ = compare;
-        compare->animateCompareView(true, [entryRuns](bool) { ++*entryRuns; });
+        compare->animateCompareView(true, [entryRuns, weakCompare, showResetIfMoved](bool) {
+            ++*entryRuns;
+            if (auto view = weakCompare.lock()) showResetIfMoved(view->angle());
+        });
     });
 }
 

@@ -1,6 +1,6 @@
 // The compare state of the main screen: in album editing on a real library, a compare shown
-// again while the last one fades keeps its view; on the live camera, "Reset" waits for the
-// divider to move after the entry has ended.
+// again while the last one fades keeps its view; on the live camera, "Reset" shows once the
+// entry has ended with the divider away from its start, whenever it was moved.
 #include <gtest/gtest.h>
 
 #include "ui/widgets/CompareView.h"
@@ -56,19 +56,24 @@ TEST_F(CompareScreenTest, CompareAgainWhileTheLastFadesKeepsTheNewView) {
     EXPECT_FALSE(screen().compareView());
 }
 
-TEST(CompareOnTheCameraTest, ResetStaysHiddenThroughTheEntrysTurnAndShowsOnceTheDividerMoves) {
-    AppHarness app;
+// Compare opened on the live camera through the bar, as a person opens it; its "Reset".
+std::shared_ptr<TitleButtonView> OpenCompareOnTheCamera(AppHarness& app) {
     AmbrelViewController& screen = app.controller();
     app.tap(middleOf(*screen.expandCollapseView()));
     app.advance(1);
     auto compareButton = screen.navigationItem().rightBarButtonItem();
-    ASSERT_TRUE(compareButton && compareButton->customView());
+    if (!compareButton || !compareButton->customView()) return nullptr;
     app.tap(middleOf(*compareButton->customView()));
-    ASSERT_TRUE(screen.compareView());
+    if (!screen.compareView()) return nullptr;
     auto resetItem = screen.navigationItem().leftBarButtonItem();
     auto reset = resetItem ? std::dynamic_pointer_cast<TitleButtonView>(resetItem->customView()) : nullptr;
+    return reset && reset->title() == "Reset" ? reset : nullptr;
+}
+
+TEST(CompareOnTheCameraTest, ResetStaysHiddenThroughTheEntrysTurnAndShowsOnceTheDividerMoves) {
+    AppHarness app;
+    auto reset = OpenCompareOnTheCamera(app);
     ASSERT_TRUE(reset);
-    ASSERT_EQ(reset->title(), "Reset");
 
     // The fade ends at 0.4 s, the turn's spring at 0.8 s: neither is a move of the divider.
     double now = 0;
@@ -80,6 +85,23 @@ TEST(CompareOnTheCameraTest, ResetStaysHiddenThroughTheEntrysTurnAndShowsOnceThe
     app.drag({187, 300}, {60, 300});
     app.advance(0.5);
     EXPECT_EQ(reset->button().alpha(), 1) << "a dragged divider has something to reset";
+}
+
+// A divider dragged while the entry still turns is away from its start once the view has
+// appeared: Reset shows then, where it waited for a later move that might never come.
+TEST(CompareOnTheCameraTest, ADividerDraggedDuringTheEntryShowsResetOnceTheViewHasAppeared) {
+    for (const double after : {0.0, 0.2, 0.5}) {
+        SCOPED_TRACE(::testing::Message() << "a drag " << after << " s after the tap");
+        AppHarness app;
+        auto reset = OpenCompareOnTheCamera(app);
+        ASSERT_TRUE(reset);
+        if (after > 0) app.advance(after);
+        const double resting = app.controller().compareView()->relativePosition();
+        app.drag({187, 300}, {60, 300});
+        app.advance(2);
+        EXPECT_NE(app.controller().compareView()->relativePosition(), resting) << "the divider moved";
+        EXPECT_EQ(reset->button().alpha(), 1) << "Reset shows";
+    }
 }
 
 }  // namespace
