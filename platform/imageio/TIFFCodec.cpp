@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "platform/imageio/Codecs.h"
+#include "platform/imageio/FaxRowWatch.h"
 
 namespace platform::imageio_detail {
 namespace {
@@ -97,27 +98,6 @@ bool losesPixels(const char* module, const char* text) {
     return std::strstr(text, "extraneous bytes before marker") && !std::strstr(text, "marker 0xd9");
 }
 
-// How far a fax decoder gets into a piece. It fills each row from its runs of white and black
-// as it ends it; where the data runs out, or an end-of-block code comes early, it fills the row
-// it was in, leaves the rest of the piece as it was and calls the piece whole. Its fill routine
-// is swapped for one that notes the furthest row it filled, so that the rows it never reached
-// are found out. (libtiff calls the routine with no word of which file it fills: the rows of
-// the decode under way on this thread are noted.)
-using FaxFill = void (*)(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd, std::uint32_t width);
-struct FaxRows {
-    FaxFill fill = nullptr;
-    const unsigned char* furthest = nullptr;  // the start of the furthest row filled
-    // Whether a row of the wrong length was said, and the furthest row filled before it.
-    bool wrongLength = false;
-    const unsigned char* beforeWrongLength = nullptr;
-};
-thread_local FaxRows* tFaxRows = nullptr;
-
-void fillNotingRow(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd, std::uint32_t width) {
-    tFaxRows->fill(row, runs, runsEnd, width);
-    if (!tFaxRows->furthest || row > tFaxRows->furthest) tFaxRows->furthest = row;
-}
-
 int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* m = static_cast<Memory*>(user);
     if (!module) return 1;
@@ -126,10 +106,7 @@ int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     if (faxModule(module) && startsWith(text, "Premature EOF")) m->faxDataEnded = true;
     if (!losesPixels(module, text)) return 1;
     if (m->lostPixels[0] == 0) std::snprintf(m->lostPixels, sizeof m->lostPixels, "%s", text);
-    if (faxModule(module) && tFaxRows && !tFaxRows->wrongLength) {
-        tFaxRows->wrongLength = true;
-        tFaxRows->beforeWrongLength = tFaxRows->furthest;
-    }
+    if (faxModule(module)) FaxRowWatch::noteWrongLength();
     return 1;
 }
 
@@ -263,51 +240,6 @@ double expansionBound(std::uint16_t compression) {
 // Whether libtiff decodes the compression a row at a time, keeping no more than a row's worth:
 // the compressions whose data can vouch for a large picture.
 bool rowDecoded(std::uint16_t compression) { return expansionBound(compression) > 0; }
-
-bool faxCoded(std::uint16_t compression) {
-    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
-           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
-}
-
-// The fax rows of one decode: installed for a fax-coded image, on this thread, while it lives.
-class FaxRowWatch {
-public:
-    explicit FaxRowWatch(TIFF* tif) {
-        std::uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-        if (!faxCoded(compression) || !TIFFGetField(tif, TIFFTAG_FAXFILLFUNC, &rows_.fill) || !rows_.fill) return;
-        TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, &fillNotingRow);
-        previous_ = tFaxRows;
-        tFaxRows = &rows_;
-        watching_ = true;
-    }
-    ~FaxRowWatch() {
-        if (watching_) tFaxRows = previous_;
-    }
-    FaxRowWatch(const FaxRowWatch&) = delete;
-    FaxRowWatch& operator=(const FaxRowWatch&) = delete;
-    bool watching() const { return watching_; }
-    void start() { rows_ = {.fill = rows_.fill}; }
-    // The rows of the piece at `piece` (rows of `rowBytes`) the decoder reached since start().
-    std::uint64_t reached(const unsigned char* piece, std::size_t rowBytes) const {
-        return rowsTo(rows_.furthest, piece, rowBytes);
-    }
-    // Whether the first row of the wrong length since start() was one of the last two the
-    // decoder reached: the row its data ended in, or one it made of the zeros it reads past the
-    // end of the data, not damage it decoded on past.
-    bool wrongLengthAtEnd(const unsigned char* piece, std::size_t rowBytes) const {
-        return rows_.wrongLength && rowsTo(rows_.beforeWrongLength, piece, rowBytes) + 2 >= reached(piece, rowBytes);
-    }
-
-private:
-    static std::uint64_t rowsTo(const unsigned char* row, const unsigned char* piece, std::size_t rowBytes) {
-        if (!row || row < piece || rowBytes == 0) return 0;
-        return static_cast<std::uint64_t>(row - piece) / rowBytes + 1;
-    }
-    FaxRows rows_;
-    FaxRows* previous_ = nullptr;
-    bool watching_ = false;
-};
 
 // libtiff's packed A,B,G,R values of `pixels` pixels at p, in place, as the bitmap's bytes
 // with straight alpha.
