@@ -1,5 +1,6 @@
 // Image sources and destinations over the per-format codecs.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,21 @@ bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecod
         return false;
     }
     return true;
+}
+
+std::string librarySays(const char* libraryText) {
+    std::string text = libraryText ? libraryText : "";
+    const auto trim = [&] {
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    };
+    trim();
+    if (text.ends_with("(null)")) text.resize(text.size() - 6), trim();  // a C library's word for no text
+    return text.empty() || text.back() == ':' ? std::string() : text;
+}
+
+std::string withDetail(const std::string& words, const char* libraryText) {
+    const std::string detail = librarySays(libraryText);
+    return detail.empty() || detail == words ? words : words + " (" + detail + ")";
 }
 
 std::string pixelCount(std::uint64_t pixels) {

@@ -45,10 +45,23 @@ ImageIOErrorCode classify(int msgCode) {
     }
 }
 
+// What went wrong, in the program's words, libjpeg's own after them.
 [[noreturn]] void onError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     err->code = classify(err->pub.msg_code);
-    (*err->pub.format_message)(cinfo, err->message);
+    char said[JMSG_LENGTH_MAX];
+    (*err->pub.format_message)(cinfo, said);
+    const char* words = err->code == ImageIOErrorCode::Truncated     ? "the data ends before the image does"
+                        : err->code == ImageIOErrorCode::Unsupported ? "its kind of JPEG cannot be read"
+                        : err->code == ImageIOErrorCode::OutOfMemory ? "not enough memory to decode the image"
+                        : err->code == ImageIOErrorCode::TooLarge    ? "the image is too large"
+                        : err->inScans                               ? "the image data is damaged"
+                        : cinfo->is_decompressor                     ? "the file is damaged"
+                                                                     : "the image cannot be coded";
+    {  // gone before the jump, which runs no destructor
+        const std::string message = err->code == ImageIOErrorCode::Truncated ? words : withDetail(words, said);
+        std::snprintf(err->message, sizeof err->message, "%s", message.c_str());
+    }
     std::longjmp(err->jump, 1);
 }
 

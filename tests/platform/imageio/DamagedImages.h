@@ -719,6 +719,79 @@ inline Bytes firstPieceCut(const Bytes& tiff, double fraction) {
     return layTIFF(laid);
 }
 
+// A zlib stream of `count` rows of `rowBytes` (each asked for in turn, top first) and `zeros`
+// zero bytes after them, made without compressing gigabytes of zeros, or holding more than a
+// row of the rows: a raw deflate stream flushed whole codes its bytes in blocks that start and
+// end on a byte and reach back into nothing before them, so such pieces, each made on its own,
+// follow each other as one stream; a megabyte of zeros so coded is laid down as often as they
+// need.
+inline Bytes zlibStreamWithZeros(const std::function<const std::uint8_t*(std::uint32_t y)>& row, std::size_t rowBytes,
+                                 std::uint32_t count, std::uint64_t zeros) {
+    Bytes out = {0x78, 0xDA};
+    const auto raw = [&](const std::function<const std::uint8_t*(std::uint32_t)>& piece, std::size_t bytes,
+                         std::uint32_t pieces, int flush) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        Bytes chunk(1 << 16);
+        for (std::uint32_t i = 0; i <= pieces; ++i) {
+            z.next_in = const_cast<Bytef*>(i < pieces ? piece(i) : nullptr);
+            z.avail_in = static_cast<uInt>(i < pieces ? bytes : 0);
+            do {
+                z.next_out = chunk.data();
+                z.avail_out = static_cast<uInt>(chunk.size());
+                deflate(&z, i < pieces ? Z_NO_FLUSH : flush);
+                out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    };
+    std::uint32_t sum = static_cast<std::uint32_t>(adler32(0, nullptr, 0));
+    raw(
+        [&](std::uint32_t y) {
+            const std::uint8_t* bytes = row(y);
+            sum = static_cast<std::uint32_t>(adler32(sum, bytes, static_cast<uInt>(rowBytes)));
+            return bytes;
+        },
+        rowBytes, count, Z_FULL_FLUSH);
+    constexpr std::uint64_t kPiece = 1 << 20;
+    const Bytes zero(kPiece, 0);
+    const std::size_t start = out.size();
+    raw([&](std::uint32_t) { return zero.data(); }, kPiece, 1, Z_FULL_FLUSH);
+    const Bytes piece(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    for (std::uint64_t i = 1; i < zeros / kPiece; ++i) out.insert(out.end(), piece.begin(), piece.end());
+    if (zeros < kPiece) out.resize(start);
+    raw([&](std::uint32_t) { return zero.data(); }, zeros % kPiece, 1, Z_FINISH);
+    // Zeros leave the checksum's sum as it was and add it to its running total once each.
+    const std::uint64_t a = sum & 0xFFFF, b = ((sum >> 16) + zeros % 65521 * a) % 65521;
+    const auto check = static_cast<std::uint32_t>(b << 16 | a);
+    out.insert(out.end(),
+               {std::uint8_t(check >> 24), std::uint8_t(check >> 16), std::uint8_t(check >> 8), std::uint8_t(check)});
+    return out;
+}
+
+// A Deflate TIFF of the photograph enlarged to width x height, 8- or 16-bit RGB, in one square
+// tile of `side` (the picture in its top left corner, zeros in the rest): a well-formed file whose
+// one tile is far larger than its picture.
+inline Bytes tiffInOneTile(const ImageBitmap& photo, std::uint32_t width, std::uint32_t height, std::uint32_t side,
+                           std::uint16_t bits) {
+    const std::size_t sample = bits / 8;
+    Bytes line(std::size_t{side} * 3 * sample, 0);
+    const auto row = [&](std::uint32_t y) -> const std::uint8_t* {
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::size_t c = 0; c < 3; ++c)
+                for (std::size_t i = 0; i < sample; ++i)  // little-endian, as the file says
+                    line[(x * 3 + c) * sample + i] = photo.pixel(x * photo.width / width, y * photo.height / height)[c];
+        return line.data();
+    };
+    return layTIFF({.width = width,
+                    .height = height,
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .bits = bits,
+                    .tile = side,
+                    .data = {zlibStreamWithZeros(row, line.size(), height, std::uint64_t{side - height} * line.size())},
+                    .pieces = {0}});
+}
+
 // ---- What is not a file --------------------------------------------------------------------
 
 // A FIFO, a listening socket and a folder of those names in the folder; the socket's
@@ -746,6 +819,9 @@ struct ImageCase {
     // Refused only once its decoder has taken the coefficients of the whole picture, as a
     // progressive file within the budget of data that cannot vouch for its size is.
     bool holdsCoefficients = false;
+    // A sound file whose render and import hold what a small photo's do: a small picture whose
+    // data could cost far more than it.
+    bool smallPeak = false;
     bool sound() const { return code == ImageIOErrorCode::None; }
 };
 
@@ -906,13 +982,15 @@ inline std::vector<ImageCase> makeImageCases() {
                               .rowsPerStrip = 12000,
                               .data = {zlibStream(Bytes(pngPadding, 0), 0)},
                               .pieces = {0}}),
-                     ".tiff", Corrupt, "Not enough data"});
+                     ".tiff", Truncated, "TIFF: the image data ends before the image does"});
     // The same in one tile, in a strip for each of three planes, and as one strip of YCbCr in LZW
     // codes that make a byte each: every piece decodes to a few rows of what it vouches for.
     const Bytes storedPlane = zlibStream(Bytes(pngPadding / 3, 0), 0);
     const struct {
         const char* name;
         HandLaidTIFF laid;
+        ImageIOErrorCode code;
+        const char* says;
     } bands[] = {
         {"Deflate TIFF of one 16000 x 12000 tile whose data is stored blocks",
          {.width = 16000,
@@ -921,7 +999,9 @@ inline std::vector<ImageCase> makeImageCases() {
           .tile = 16000,
           .tileLength = 12000,
           .data = {zlibStream(Bytes(pngPadding, 0), 0)},
-          .pieces = {0}}},
+          .pieces = {0}},
+         Corrupt,
+         "TIFF: the image data is damaged"},
         {"Deflate TIFF of three planes of one strip each declaring 16000 x 12000 whose data is stored blocks",
          {.width = 16000,
           .height = 12000,
@@ -929,7 +1009,9 @@ inline std::vector<ImageCase> makeImageCases() {
           .rowsPerStrip = 12000,
           .planes = true,
           .data = {storedPlane, storedPlane, storedPlane},
-          .pieces = {0, 1, 2}}},
+          .pieces = {0, 1, 2}},
+         Corrupt,
+         "TIFF: the image data is damaged"},
         {"LZW YCbCr TIFF of one strip declaring 16000 x 12000 whose codes make a byte each",
          {.width = 16000,
           .height = 12000,
@@ -937,10 +1019,67 @@ inline std::vector<ImageCase> makeImageCases() {
           .photometric = PHOTOMETRIC_YCBCR,
           .rowsPerStrip = 12000,
           .data = {lzwOneByteCodes(64 * 1024)},
-          .pieces = {0}}},
+          .pieces = {0}},
+         Truncated,
+         "TIFF: the image data ends before the image does"},
     };
-    for (const auto& band : bands)
-        cases.push_back({band.name, layTIFF(band.laid), ".tiff", Corrupt, "image data is damaged"});
+    for (const auto& band : bands) cases.push_back({band.name, layTIFF(band.laid), ".tiff", band.code, band.says});
+    // Pieces cut short, in the decoders' own ways of saying so: LZW without its end code (of a
+    // tile, which libtiff numbers as a strip 4294967295), Deflate that runs out of data with
+    // nothing more to say ("ZLib error: ", or a decoding error and no more of a whole tile), a
+    // stream of bytes too few.
+    const char* const endsEarly = "TIFF: the image data ends before the image does";
+    const struct {
+        const char* name;
+        std::uint16_t compression;
+        TIFFOptions options;
+        ImageIOErrorCode code;
+        const char* says;
+    } cuts[] = {
+        {"LZW TIFF whose tile is cut short", COMPRESSION_LZW, {.tile = 512}, Truncated, endsEarly},
+        {"Deflate TIFF whose tile is cut short",
+         COMPRESSION_ADOBE_DEFLATE,
+         {.tile = 512},
+         Corrupt,
+         "TIFF: the image data is damaged"},
+        {"Deflate TIFF whose strip is cut short",
+         COMPRESSION_ADOBE_DEFLATE,
+         {.rowsPerStrip = 480},
+         Truncated,
+         endsEarly},
+        {"PackBits TIFF whose strip is cut short", COMPRESSION_PACKBITS, {.rowsPerStrip = 480}, Truncated, endsEarly}};
+    for (const auto& cut : cuts)
+        cases.push_back(
+            {cut.name, firstPieceCut(tiffOf(photo, cut.compression, cut.options), 0.3), ".tiff", cut.code, cut.says});
+    // A tile far larger than its picture: its rows below the picture are never decoded, and its
+    // columns beside it may cost what the picture does, or a little, but no more; such a file
+    // costs what its picture does, or is refused in words. Photographs in tiles of the usual
+    // sizes, reaching past their edges, decode.
+    const struct {
+        std::uint32_t side;
+        std::uint16_t bits;
+    } tiles[] = {{16384, 8}, {16384, 16}, {32768, 8}};
+    for (const auto& tile : tiles) {
+        ImageCase c{"Deflate TIFF of 1000 x 800 in one " + std::to_string(tile.side) + " x " +
+                        std::to_string(tile.side) + " tile of " + std::to_string(tile.bits) + "-bit samples",
+                    tiffInOneTile(photo, 1000, 800, tile.side, tile.bits), ".tiff", Sound, ""};
+        c.smallPeak = true;
+        cases.push_back(std::move(c));
+    }
+    cases.push_back({"Deflate TIFF of 1000 x 800 in one 32768 x 32768 tile of 16-bit samples",
+                     tiffInOneTile(photo, 1000, 800, 32768, 16), ".tiff", TooLarge,
+                     "its tiles reach far past the picture (32768 x 32768 pixels for a picture of 1000 x 800)"});
+    const ImageBitmap small = *platform::ResizeImageBitmap(photo, 100, 70);
+    cases.push_back({"TIFF photograph of 100 x 70 in one tile of 512", tiffOf(small, COMPRESSION_LZW, {.tile = 512}),
+                     ".tiff", Sound, ""});
+    cases.push_back({"TIFF photograph in tiles of 256", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.tile = 256}),
+                     ".tiff", Sound, ""});
+    cases.push_back({"TIFF photograph in planes of tiles of 256",
+                     tiffOf(photo, COMPRESSION_LZW, {.tile = 256, .planes = true}), ".tiff", Sound, ""});
+    cases.push_back({"JPEG TIFF photograph in tiles of 256",
+                     tiffOf(photo, COMPRESSION_JPEG, {.tile = 256, .ycbcr = true}), ".tiff", Sound, ""});
+    cases.push_back({"16-bit TIFF photograph in one tile of 512",
+                     tiffInOneTile(photo, photo.width, photo.height, 512, 16), ".tiff", Sound, ""});
     // Fax data cut to a tenth of a photograph: the decoder stops where the data does and calls
     // the piece whole, the rows below it never made.
     const Bytes bilevel = bilevelSamples(photo, 8000, 8000);

@@ -452,6 +452,10 @@ TEST(ImageIOErrors, DamagedImageDataIsRefusedWithItsReason) {
         error = decodeError(c.data);
         EXPECT_EQ(error.code, c.code) << error.message;
         EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+        // In the program's words: no library's label with nothing after it, nor the number
+        // libtiff gives a tile as a strip's.
+        EXPECT_EQ(error.message.find(": )"), std::string::npos) << error.message;
+        EXPECT_EQ(error.message.find("4294967295"), std::string::npos) << error.message;
         if (source) {
             EXPECT_FALSE(source->createThumbnailAtIndex(0, 60));
             ImageIOError unkept;
