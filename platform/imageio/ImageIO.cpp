@@ -246,11 +246,27 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
                          declared + "): it is damaged or cut short");
             return nullptr;
         }
-        if (!info.unvouchedCoding.empty() && pixels > limits.maxUnvouchedPixels) {
+        if (info.unvouchedCoding.empty()) continue;
+        const std::string budget =
+            "data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels);
+        if (pixels > limits.maxUnvouchedPixels) {
             setError(error, ImageIOErrorCode::TooLarge,
                      std::string(typeName(type)) + ": the image declares " + declared + " of " + info.unvouchedCoding +
-                         " data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels) +
-                         " are read from such a file");
+                         " " + budget + " are read from such a file");
+            return nullptr;
+        }
+        // A decoder that holds the whole picture's coefficients holds them for every component:
+        // four full-size components hold a third more than three of the same pixels.
+        constexpr std::uint64_t kHeldComponents = 3;
+        if (info.heldSamples > limits.maxUnvouchedPixels * kHeldComponents) {
+            const auto components = static_cast<std::uint64_t>(std::max(info.components, 1));
+            setError(error, ImageIOErrorCode::TooLarge,
+                     std::string(typeName(type)) + ": the image declares " + pixelCount(pixels) + " of " +
+                         std::to_string(components) + " colour components in " + std::to_string(info.codedBytes) +
+                         " bytes of " + info.unvouchedCoding + " " + budget + " of " + std::to_string(kHeldComponents) +
+                         " components are read from such a file (" +
+                         pixelCount(limits.maxUnvouchedPixels * kHeldComponents / components) + " of " +
+                         std::to_string(components) + ")");
             return nullptr;
         }
     }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -197,23 +198,35 @@ inline Bytes withCommentsBeforeScan(const Bytes& jpeg, std::size_t count) {
     return out;
 }
 
-// A JPEG of width x height (three components, the colour halved both ways) whose first scan
-// codes every block of a flat grey picture in the fewest bits Huffman coding allows: its one DC
-// difference (none) and its one AC symbol (the end of the block) each a single 0 bit, so that the
-// scan's data is zeros, a bit or two a block. Progressive, that scan is the DC coefficients of
-// all three components; sequential, the luma alone, the file having a scan for each component.
-// A few bytes of the second scan follow, and the file ends there.
-inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, bool progressive) {
+// The components of a JPEG made by hand: three with the colour halved both ways, three or four
+// at full size (four of them marked as Adobe's CMYK, or YCCK).
+enum class Components { YCbCr420, YCbCr444, CMYK, YCCK };
+
+// A JPEG of width x height whose first scan codes every block of a flat grey picture in the
+// fewest bits Huffman coding allows: its one DC difference (none) and its one AC symbol (the end
+// of the block) each a single 0 bit, so that the scan's data is zeros, a bit or two a block.
+// Progressive, that scan is the DC coefficients of every component; sequential, the first
+// component alone, the file having a scan for each component. A few bytes of the second scan
+// follow, and the file ends there.
+inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, bool progressive,
+                                  Components components = Components::YCbCr420) {
     Bytes out = {0xFF, 0xD8};
     const auto segment = [&](std::uint8_t marker, const Bytes& body) {
         out.insert(out.end(), {0xFF, marker, std::uint8_t((body.size() + 2) >> 8), std::uint8_t(body.size() + 2)});
         out.insert(out.end(), body.begin(), body.end());
     };
+    const bool four = components == Components::CMYK || components == Components::YCCK;
+    if (four)  // Adobe's marker: version 100, no flags, the transform (0 CMYK, 2 YCCK)
+        segment(0xEE,
+                {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, std::uint8_t(components == Components::YCCK ? 2 : 0)});
     Bytes quantisation(65, 1);
     quantisation[0] = 0;
     segment(0xDB, quantisation);
-    segment(progressive ? 0xC2 : 0xC0, {8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
-                                        std::uint8_t(width), 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    const std::uint8_t count = four ? 4 : 3, luma = components == Components::YCbCr420 ? 0x22 : 0x11;
+    Bytes frame = {8,    std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width),
+                   count};
+    for (std::uint8_t c = 1; c <= count; ++c) frame.insert(frame.end(), {c, std::uint8_t(c == 1 ? luma : 0x11), 0});
+    segment(progressive ? 0xC2 : 0xC0, frame);
     Bytes tables;
     for (const std::uint8_t tableClass : {0x00, 0x10}) {  // DC and AC table 0: symbol 0 alone, coded 0
         tables.push_back(tableClass);
@@ -222,14 +235,18 @@ inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, boo
         tables.push_back(0);
     }
     segment(0xC4, tables);
-    const std::size_t mcus = std::size_t{(width + 15u) / 16} * ((height + 15u) / 16);
+    const std::size_t mcuSide = luma == 0x22 ? 16 : 8;
+    const std::size_t mcus = std::size_t{(width + mcuSide - 1) / mcuSide} * ((height + mcuSide - 1) / mcuSide);
     const std::size_t lumaBlocks = std::size_t{(width + 7u) / 8} * ((height + 7u) / 8);
-    const std::size_t bits = progressive ? mcus * 6 : lumaBlocks * 2;
-    if (progressive) segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
-    else segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    const std::size_t blocksPerMCU = luma == 0x22 ? 6 : count;
+    const std::size_t bits = progressive ? mcus * blocksPerMCU : lumaBlocks * 2;
+    Bytes scan = {progressive ? count : std::uint8_t(1)};
+    for (std::uint8_t c = 1; c <= (progressive ? count : 1); ++c) scan.insert(scan.end(), {c, 0x00});
+    scan.insert(scan.end(), {0, std::uint8_t(progressive ? 0 : 63), 0});
+    segment(0xDA, scan);
     out.resize(out.size() + (bits + 7) / 8, 0);
-    if (progressive) segment(0xDA, {1, 1, 0x00, 1, 63, 0});  // the luma's AC coefficients
-    else segment(0xDA, {1, 2, 0x00, 0, 63, 0});              // the first colour component
+    if (progressive) segment(0xDA, {1, 1, 0x00, 1, 63, 0});  // the first component's AC coefficients
+    else segment(0xDA, {1, 2, 0x00, 0, 63, 0});              // the second component
     out.resize(out.size() + 16, 0);
     return out;
 }
@@ -237,12 +254,45 @@ inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, boo
 // A plain 16 x 16 picture coded progressively with arithmetic coding, declaring width x height
 // in a few hundred bytes: arithmetic decoding reads on past the end of a scan's data as zeros,
 // so its first scan makes the DC coefficient of every block of the size declared. Its last three
-// bytes (the end of its last scan and its end marker) are cut off.
-inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height) {
+// bytes (the end of its last scan and its end marker) are cut off. Of three components, or of
+// four (CMYK, stored as such or as YCCK).
+inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height,
+                                            Components components = Components::YCbCr420) {
+    const bool four = components == Components::CMYK || components == Components::YCCK;
     Bytes plain;
-    for (int i = 0; i < 16 * 16; ++i) plain.insert(plain.end(), {90, 120, 150});
-    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, JCS_RGB, 3, plain, 75, true, true), width, height);
+    for (int i = 0; i < 16 * 16; ++i) {
+        plain.insert(plain.end(), {90, 120, 150});
+        if (four) plain.push_back(40);
+    }
+    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, four ? JCS_CMYK : JCS_RGB, four ? 4 : 3, plain, 75, true,
+                                                    true, components == Components::YCCK ? JCS_YCCK : JCS_UNKNOWN),
+                                          width, height);
     return Bytes(declaring.begin(), declaring.end() - 3);
+}
+
+// The photograph as a CMYK JPEG (its inks the complements of its colours, no black), stored as
+// CMYK or YCCK, progressive or not.
+inline Bytes cmykJPEG(const ImageBitmap& photo, J_COLOR_SPACE stored, bool progressive) {
+    Bytes inks;
+    for (std::size_t i = 0; i < photo.pixels.size(); i += 4)
+        inks.insert(inks.end(), {std::uint8_t(255 - photo.pixels[i]), std::uint8_t(255 - photo.pixels[i + 1]),
+                                 std::uint8_t(255 - photo.pixels[i + 2]), 0});
+    return writeJPEG(photo.width, photo.height, JCS_CMYK, 4, inks, 90, progressive, false, stored);
+}
+
+// Where each scan's header begins.
+inline std::vector<std::size_t> scanHeaders(const Bytes& jpeg) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) at.push_back(i);
+    return at;
+}
+
+// The file up to the header of its scan `scan` (counted from 0), and its end marker.
+inline Bytes scansBeforeThenEnd(const Bytes& jpeg, std::size_t scan) {
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanHeaders(jpeg).at(scan)));
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
 }
 
 // ---- PNG ----------------------------------------------------------------------------------
@@ -959,6 +1009,39 @@ inline std::vector<ImageCase> makeImageCases() {
                      "multi-scan data, which cannot vouch for its size: at most 64 megapixels"});
     cases.push_back({"progressive arithmetic JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
                      arithmeticProgressiveDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
+    cases.push_back({"progressive JPEG of 16000 x 12000 with its colour at full size, cut after its first scan",
+                     flatFirstScanThenCut(16000, 12000, true, Components::YCbCr444), ".jpg", TooLarge,
+                     progressiveBudget});
+    // Four full-size components hold a third more coefficients than three of the same pixels: the
+    // budget counts what the decoder holds, so that a file of 64 megapixels is refused before its
+    // coefficients are taken. Photographs in four components decode.
+    const char* const fourComponents =
+        "which cannot vouch for its size: at most 64 megapixels of 3 components are "
+        "read from such a file (48 megapixels of 4)";
+    for (const auto& [name, components, stored] :
+         {std::tuple{"CMYK", Components::CMYK, JCS_CMYK}, std::tuple{"YCCK", Components::YCCK, JCS_YCCK}}) {
+        cases.push_back({std::string("progressive ") + name + " JPEG of 8000 x 8000 cut after its first scan",
+                         flatFirstScanThenCut(8000, 8000, true, components), ".jpg", TooLarge, fourComponents});
+        cases.push_back({std::string("progressive arithmetic ") + name +
+                             " JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
+                         arithmeticProgressiveDeclaring(8000, 8000, components), ".jpg", TooLarge, fourComponents});
+        for (const bool progressive : {false, true})
+            cases.push_back({std::string(progressive ? "progressive " : "") + name + " photograph",
+                             cmykJPEG(photo, stored, progressive), ".jpg", Sound, ""});
+    }
+    // A file of a scan a component whose data ends before a component's scan, with its end
+    // marker: that component has no data at all, where a progressive file that ends before its
+    // refinements has every component's first scans, a softer picture of itself.
+    const Bytes scanEach =
+        writeJPEG(photo.width, photo.height, JCS_EXT_RGBX, 4, photo.pixels, 90, false, false, JCS_UNKNOWN, true);
+    cases.push_back({"JPEG in a scan a component ending before its second scan, with its end marker",
+                     scansBeforeThenEnd(scanEach, 1), ".jpg", Truncated,
+                     "the data ends before the image does (no scan of its component 2 of 3)"});
+    cases.push_back({"JPEG in a scan a component", scanEach, ".jpg", Sound, ""});
+    cases.push_back({"progressive JPEG of its first scan alone, with its end marker",
+                     scansBeforeThenEnd(progressive, 1), ".jpg", Sound, ""});
+    cases.push_back({"progressive JPEG ending before its refinements, with its end marker",
+                     scansBeforeThenEnd(progressive, 5), ".jpg", Sound, ""});
     // The same in a TIFF's one strip or one tile of JPEG data (whose codec goes on to the tile's
     // end in grey), and a TIFF's one strip of stored blocks.
     const Bytes paddedScan = withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding);

@@ -279,6 +279,56 @@ TEST(ImageIODecode, AJPEGInSeveralScansSaysSo) {
     }
 }
 
+// A progressive or multi-scan file whose bytes are those of a complete file of its size is read
+// up to the general limit, as a single-scan one is: the photograph enlarged to 75 megapixels,
+// and again black below its top fifth, as flat as a photograph gets at a bit or two a block.
+// One with fewer (its first scan alone) is held to the budget of data that cannot vouch for its
+// size, and that budget counts the coefficients the decoder holds: three full-size components
+// of 64 megapixels, or four of 48.
+TEST(ImageIODecode, AProgressiveFileIsHeldToTheBudgetOnlyWhereItsBytesFallShortOfAWholeFile) {
+    const ImageBitmap photo = samplePhotograph();
+    Bytes row(std::size_t{10000} * 4);
+    const auto enlarged = [&](std::uint32_t y) -> const std::uint8_t* {
+        for (std::uint32_t x = 0; x < 10000; ++x)
+            std::memcpy(&row[std::size_t{x} * 4], photo.pixel(x * photo.width / 10000, y * photo.height / 7500), 4);
+        return row.data();
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        bool read;  // else refused for the budget
+    } cases[] = {
+        {"progressive photograph of 10000 x 7500", writeJPEG(10000, 7500, JCS_EXT_RGBX, 4, enlarged, 75, true), true},
+        {"progressive photograph of 10000 x 7500 black below its top fifth",
+         blackBelowTopFifth(photo, 10000, 7500, true, false), true},
+        {"progressive file of 8000 x 8000 in three full-size components, cut after its first scan",
+         flatFirstScanThenCut(8000, 8000, true, Components::YCbCr444), true},
+        {"progressive file of 8016 x 8000 in three full-size components, cut after its first scan",
+         flatFirstScanThenCut(8016, 8000, true, Components::YCbCr444), false},
+        {"progressive CMYK file of 6928 x 6928, cut after its first scan",
+         flatFirstScanThenCut(6928, 6928, true, Components::CMYK), true},
+        {"progressive CMYK file of 6944 x 6944, cut after its first scan",
+         flatFirstScanThenCut(6944, 6944, true, Components::CMYK), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIOError error;
+        const auto source = ImageSource::createWithData(c.file, &error);
+        EXPECT_EQ(source != nullptr, c.read) << error.message;
+        if (!c.read) {
+            EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
+            EXPECT_NE(error.message.find("progressive data, which cannot vouch for its size: at most 64 megapixels"),
+                      std::string::npos)
+                << error.message;
+        }
+    }
+    // The photograph itself decodes whole.
+    const auto source = ImageSource::createWithData(cases[0].file);
+    ASSERT_TRUE(source);
+    ImageIOError error;
+    EXPECT_TRUE(source->decodesAtIndex(0, &error)) << error.message;
+}
+
 TEST(ImageIODecode, GreyAndCMYKJPEG) {
     ImageBitmap grey = decoded(writeJPEG(8, 8, JCS_GRAYSCALE, 1, Bytes(64, 120)));
     EXPECT_NEAR(grey.pixels[0], 120, 1);
