@@ -271,12 +271,12 @@ inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t h
 }
 
 // The photograph as a CMYK JPEG (its inks the complements of its colours, no black), stored as
-// CMYK or YCCK, progressive or not.
+// CMYK or YCCK, progressive or not. libjpeg marks such a file as Adobe's, whose inks are stored
+// inverted: a colour's inverted ink is its own value.
 inline Bytes cmykJPEG(const ImageBitmap& photo, J_COLOR_SPACE stored, bool progressive) {
     Bytes inks;
     for (std::size_t i = 0; i < photo.pixels.size(); i += 4)
-        inks.insert(inks.end(), {std::uint8_t(255 - photo.pixels[i]), std::uint8_t(255 - photo.pixels[i + 1]),
-                                 std::uint8_t(255 - photo.pixels[i + 2]), 0});
+        inks.insert(inks.end(), {photo.pixels[i], photo.pixels[i + 1], photo.pixels[i + 2], 255});
     return writeJPEG(photo.width, photo.height, JCS_CMYK, 4, inks, 90, progressive, false, stored);
 }
 

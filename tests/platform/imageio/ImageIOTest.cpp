@@ -346,6 +346,14 @@ TEST(ImageIODecode, GreyAndCMYKJPEG) {
     EXPECT_NEAR(rgb->pixels[2], 255, 2);  // red, in BGRA
     EXPECT_NEAR(rgb->pixels[1], 0, 2);
     EXPECT_NEAR(rgb->pixels[0], 0, 2);
+    // A photograph in four components, stored as CMYK or YCCK, progressive or not, decodes to
+    // its colours.
+    const ImageBitmap photo = samplePhotograph();
+    for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK})
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(std::string(stored == JCS_CMYK ? "CMYK" : "YCCK") + (progressive ? ", progressive" : ""));
+            EXPECT_LT(difference(photo, decoded(cmykJPEG(photo, stored, progressive)), false).mean, 3.0);
+        }
 }
 
 // A JPEG decoded as packed R,G,B holds the R,G,B,A decode's colours, three bytes a pixel,
