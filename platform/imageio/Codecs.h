@@ -19,6 +19,13 @@ inline void setError(ImageIOError* out, ImageIOErrorCode code, std::string messa
     if (out) *out = makeError(code, std::move(message));
 }
 
+// A codec library's text as far as it says something: nothing when it is empty, or a label
+// with nothing after it ("ZLib error: ").
+std::string librarySays(const char* libraryText);
+// The program's own words for what is wrong, and a codec library's text after them as detail
+// where it says something other than they do.
+std::string withDetail(const std::string& words, const char* libraryText);
+
 // Refuses sizes beyond the limits (and zero sizes) before anything is allocated.
 bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecodeLimits& limits, const char* what,
                      ImageIOError* error);

@@ -1,5 +1,6 @@
 // Image sources and destinations over the per-format codecs.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,21 @@ bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecod
         return false;
     }
     return true;
+}
+
+std::string librarySays(const char* libraryText) {
+    std::string text = libraryText ? libraryText : "";
+    const auto trim = [&] {
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    };
+    trim();
+    if (text.ends_with("(null)")) text.resize(text.size() - 6), trim();  // a C library's word for no text
+    return text.empty() || text.back() == ':' ? std::string() : text;
+}
+
+std::string withDetail(const std::string& words, const char* libraryText) {
+    const std::string detail = librarySays(libraryText);
+    return detail.empty() || detail == words ? words : words + " (" + detail + ")";
 }
 
 std::string pixelCount(std::uint64_t pixels) {
@@ -230,11 +246,27 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
                          declared + "): it is damaged or cut short");
             return nullptr;
         }
-        if (!info.unvouchedCoding.empty() && pixels > limits.maxUnvouchedPixels) {
+        if (info.unvouchedCoding.empty()) continue;
+        const std::string budget =
+            "data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels);
+        if (pixels > limits.maxUnvouchedPixels) {
             setError(error, ImageIOErrorCode::TooLarge,
                      std::string(typeName(type)) + ": the image declares " + declared + " of " + info.unvouchedCoding +
-                         " data, which cannot vouch for its size: at most " + pixelCount(limits.maxUnvouchedPixels) +
-                         " are read from such a file");
+                         " " + budget + " are read from such a file");
+            return nullptr;
+        }
+        // A decoder that holds the whole picture's coefficients holds them for every component:
+        // four full-size components hold a third more than three of the same pixels.
+        constexpr std::uint64_t kHeldComponents = 3;
+        if (info.heldSamples > limits.maxUnvouchedPixels * kHeldComponents) {
+            const auto components = static_cast<std::uint64_t>(std::max(info.components, 1));
+            setError(error, ImageIOErrorCode::TooLarge,
+                     std::string(typeName(type)) + ": the image declares " + pixelCount(pixels) + " of " +
+                         std::to_string(components) + " colour components in " + std::to_string(info.codedBytes) +
+                         " bytes of " + info.unvouchedCoding + " " + budget + " of " + std::to_string(kHeldComponents) +
+                         " components are read from such a file (" +
+                         pixelCount(limits.maxUnvouchedPixels * kHeldComponents / components) + " of " +
+                         std::to_string(components) + ")");
             return nullptr;
         }
     }

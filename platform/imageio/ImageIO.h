@@ -97,13 +97,15 @@ struct ImageDecodeLimits {
     // next to nothing for a flat stretch, so 445 bytes hold a plain 192-megapixel picture; so do
     // the TIFF compressions without a known bound, LZMA, Zstandard, WebP, fax and JBIG), or
     // cannot vouch for the memory its decode takes before the data is found short (a progressive
-    // or multi-scan JPEG, whose first scan fills the whole picture's coefficients): its header
-    // alone states its size, and what it may cost is set here rather than by its data. The
-    // largest photographs anyone codes that way are camera files recoded losslessly to save
-    // space, 61 megapixels at most (the largest full-frame sensors; phones and cameras write
-    // single-scan Huffman-coded files, progressive ones are made for the web); a render costs
-    // about 21 bytes a pixel of a JPEG, some 1.5 GB at this budget against 4 GB at the general
-    // one.
+    // or multi-scan JPEG with fewer bytes than a complete file of its size carries, whose first
+    // scan fills the whole picture's coefficients): its header alone states its size, and what
+    // it may cost is set here rather than by its data. The largest photographs anyone codes that
+    // way are camera files recoded losslessly to save space, 61 megapixels at most (the largest
+    // full-frame sensors; phones and cameras write single-scan Huffman-coded files); a render
+    // costs about 21 bytes a pixel of a JPEG, some 1.5 GB at this budget against 4 GB at the
+    // general one. A decoder that holds the coefficients of the whole picture holds them for each
+    // component: such a file is held to those of three full-size components of this many pixels
+    // (a four-component one of 48 megapixels, as many coefficients as 64 of three).
     std::uint64_t maxUnvouchedPixels = 64'000'000;
 };
 
@@ -216,6 +218,11 @@ public:
         // A progressive JPEG, or one whose components come in scans of their own: its decoder
         // holds the coefficients of the whole picture, at any scale, until its last scan is read.
         bool multiScan = false;
+        // The samples of every component whose coefficients that decoder holds at once (each
+        // component at its own sampling), and the number of components; 0 for a decoder that
+        // holds none.
+        std::uint64_t heldSamples = 0;
+        int components = 0;
     };
 
 private:

@@ -22,6 +22,19 @@ namespace {
 // decoder busy for minutes.
 constexpr int kMaxScans = 1000;
 
+// The fewest bits a complete progressive or multi-scan file carries for each block of 64
+// samples of each of its components, below which its bytes cannot vouch for its scans. libjpeg's
+// progression spends a bit a block on its first DC scan and another on its DC refinement, whatever
+// the picture, and a scan of a component's every coefficient at least two. Measured on 600
+// progressive files made from the 15 wallpapers (cjpeg -progressive at qualities 1 to 95, colour
+// halved both ways, across or not at all, grey, the wallpapers recoded by jpegtran -progressive,
+// a quarter of their size, enlarged to 75 and 200 megapixels, blurred flat): 2.00 bits a block
+// at least (a blurred wallpaper at quality 1), the median 3.6, the wallpapers as they come 13.6
+// to 137; sequential files of a scan a component 5.4 at quality 1. A file cut after its first
+// scan carries one bit a block, or at most 1.33 for a scan of its luma alone. Set a quarter
+// below the least complete file.
+constexpr double kCompleteBitsPerBlock = 1.5;
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -45,10 +58,23 @@ ImageIOErrorCode classify(int msgCode) {
     }
 }
 
+// What went wrong, in the program's words, libjpeg's own after them.
 [[noreturn]] void onError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     err->code = classify(err->pub.msg_code);
-    (*err->pub.format_message)(cinfo, err->message);
+    char said[JMSG_LENGTH_MAX];
+    (*err->pub.format_message)(cinfo, said);
+    const char* words = err->code == ImageIOErrorCode::Truncated     ? "the data ends before the image does"
+                        : err->code == ImageIOErrorCode::Unsupported ? "its kind of JPEG cannot be read"
+                        : err->code == ImageIOErrorCode::OutOfMemory ? "not enough memory to decode the image"
+                        : err->code == ImageIOErrorCode::TooLarge    ? "the image is too large"
+                        : err->inScans                               ? "the image data is damaged"
+                        : cinfo->is_decompressor                     ? "the file is damaged"
+                                                                     : "the image cannot be coded";
+    {  // gone before the jump, which runs no destructor
+        const std::string message = err->code == ImageIOErrorCode::Truncated ? words : withDetail(words, said);
+        std::snprintf(err->message, sizeof err->message, "%s", message.c_str());
+    }
     std::longjmp(err->jump, 1);
 }
 
@@ -96,10 +122,20 @@ void onMessage(j_common_ptr cinfo, int level) {
 
 void onOutput(j_common_ptr) {}
 
+// The decoder's progress: called before each row of blocks of a scan is read, so that it sees
+// every scan the data holds, with the components the scan is of.
+struct Progress {
+    jpeg_progress_mgr pub{};
+    unsigned scannedComponents = 0;  // a bit for each component a scan has come for
+};
+
 void onProgress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    for (int i = 0; i < d->comps_in_scan; ++i)
+        if (d->cur_comp_info[i]) progress->scannedComponents |= 1u << d->cur_comp_info[i]->component_index;
     if (d->input_scan_number > kMaxScans) {
         err->code = ImageIOErrorCode::Corrupt;
         std::snprintf(err->message, sizeof err->message, "more than %d progressive scans", kMaxScans);
@@ -168,7 +204,7 @@ struct PieceSource {
 struct Decoder {
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
-    jpeg_progress_mgr progress{};
+    Progress progress;
     PieceSource source;
     Decoder() { installErrors(&err, reinterpret_cast<j_common_ptr>(&cinfo)); }
     ~Decoder() { jpeg_destroy_decompress(&cinfo); }
@@ -178,8 +214,8 @@ struct Decoder {
 bool readHeader(Decoder* d, const std::vector<std::uint8_t>* data, bool keepExif) {
     if (setjmp(d->err.jump)) return false;
     jpeg_create_decompress(&d->cinfo);
-    d->progress.progress_monitor = onProgress;
-    d->cinfo.progress = &d->progress;
+    d->progress.pub.progress_monitor = onProgress;
+    d->cinfo.progress = &d->progress.pub;
     if (keepExif) jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     d->source.data = data->data();
     d->source.size = data->size();
@@ -252,6 +288,18 @@ bool readPixels(Decoder* d, DecodedRows* rows, std::uint32_t width, std::uint32_
     if (c.output_width != width || c.output_height != height || c.output_components != components) {
         d->err.code = ImageIOErrorCode::Corrupt;
         std::snprintf(d->err.message, sizeof d->err.message, "unexpected output geometry");
+        return false;
+    }
+    // A file of several scans has been read to its end marker by now. One that ends before a
+    // component's first scan gives that component no data at all, which the decoder leaves grey
+    // without a word: a colour picture would pass as grey. (A component whose later scans are
+    // missing has its first, a softer picture of itself, as other decoders show it.)
+    for (int i = 0; i < c.num_components && jpeg_has_multiple_scans(&c); ++i) {
+        if (d->progress.scannedComponents & 1u << i) continue;
+        d->err.code = ImageIOErrorCode::Truncated;
+        std::snprintf(d->err.message, sizeof d->err.message,
+                      "the data ends before the image does (no scan of its component %d of %d)", i + 1,
+                      c.num_components);
         return false;
     }
     while (c.output_scanline < c.output_height) {
@@ -364,14 +412,24 @@ bool jpegReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo*
     if (d.cinfo.arith_code) info->unvouchedCoding = "arithmetic-coded";
     else info->pixelsHeld = pixelsHeld(info->codedBytes, 8 * 64, 8);
     // A progressive file, or one whose components come in scans of their own, is read whole
-    // before its first row comes out: the decoder takes the coefficients of every block at once
-    // (two bytes a sample) and its first scan fills them all at a bit a block, while a later scan
-    // may code a whole stretch in a few bits. So its bytes cannot vouch that the scans after the
-    // first are there, and a file cut after it is refused only once all that memory is taken.
-    // (These fields say what libjpeg's jpeg_has_multiple_scans says, without a call that may fail.)
+    // before its first row comes out: the decoder takes the coefficients of every block of every
+    // component at once (two bytes a sample) and its first scan fills them all at a bit a block,
+    // while a later scan may code a whole stretch in a few bits. A complete file carries more
+    // than that first bit (kCompleteBitsPerBlock), so bytes that reach a complete file's vouch for
+    // its scans as a single scan's do; a file with fewer, cut after its first scan or flatter than
+    // any photograph, is refused only once all that memory is taken, and is held to the budget of
+    // data that cannot vouch for its size. (These fields say what libjpeg's
+    // jpeg_has_multiple_scans says, without a call that may fail.)
     info->multiScan = d.cinfo.progressive_mode || d.cinfo.comps_in_scan < d.cinfo.num_components;
-    if (info->multiScan && info->unvouchedCoding.empty())
-        info->unvouchedCoding = d.cinfo.progressive_mode ? "progressive" : "multi-scan";
+    info->components = d.cinfo.num_components;
+    if (info->multiScan) {
+        for (int c = 0; c < d.cinfo.num_components; ++c)
+            info->heldSamples +=
+                std::uint64_t{d.cinfo.comp_info[c].downsampled_width} * d.cinfo.comp_info[c].downsampled_height;
+        const double blocks = static_cast<double>(info->heldSamples) / 64;
+        if (info->unvouchedCoding.empty() && static_cast<double>(info->codedBytes) * 8 < blocks * kCompleteBitsPerBlock)
+            info->unvouchedCoding = d.cinfo.progressive_mode ? "progressive" : "multi-scan";
+    }
     info->exifOrientation = 1;
     for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {

@@ -71,8 +71,13 @@ void onWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void onFlush(png_structp) {}
 
+// What went wrong, in the program's words, libpng's own after them.
 ImageIOError errorFrom(const State& s) {
-    return makeError(s.code, std::string("PNG: ") + (s.message[0] ? s.message : "unreadable data"));
+    const char* words = s.code == ImageIOErrorCode::Truncated     ? "the data ends before the image does"
+                        : s.code == ImageIOErrorCode::OutOfMemory ? "out of memory"
+                        : s.writing                               ? "the file cannot be written"
+                                                                  : "the file is damaged";
+    return makeError(s.code, "PNG: " + withDetail(words, s.message));
 }
 
 bool openReader(State* s, const std::vector<std::uint8_t>& data) {

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "platform/imageio/Codecs.h"
+#include "platform/imageio/FaxRowWatch.h"
 
 namespace platform::imageio_detail {
 namespace {
@@ -97,27 +98,6 @@ bool losesPixels(const char* module, const char* text) {
     return std::strstr(text, "extraneous bytes before marker") && !std::strstr(text, "marker 0xd9");
 }
 
-// How far a fax decoder gets into a piece. It fills each row from its runs of white and black
-// as it ends it; where the data runs out, or an end-of-block code comes early, it fills the row
-// it was in, leaves the rest of the piece as it was and calls the piece whole. Its fill routine
-// is swapped for one that notes the furthest row it filled, so that the rows it never reached
-// are found out. (libtiff calls the routine with no word of which file it fills: the rows of
-// the decode under way on this thread are noted.)
-using FaxFill = void (*)(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd, std::uint32_t width);
-struct FaxRows {
-    FaxFill fill = nullptr;
-    const unsigned char* furthest = nullptr;  // the start of the furthest row filled
-    // Whether a row of the wrong length was said, and the furthest row filled before it.
-    bool wrongLength = false;
-    const unsigned char* beforeWrongLength = nullptr;
-};
-thread_local FaxRows* tFaxRows = nullptr;
-
-void fillNotingRow(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd, std::uint32_t width) {
-    tFaxRows->fill(row, runs, runsEnd, width);
-    if (!tFaxRows->furthest || row > tFaxRows->furthest) tFaxRows->furthest = row;
-}
-
 int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     auto* m = static_cast<Memory*>(user);
     if (!module) return 1;
@@ -126,10 +106,7 @@ int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     if (faxModule(module) && startsWith(text, "Premature EOF")) m->faxDataEnded = true;
     if (!losesPixels(module, text)) return 1;
     if (m->lostPixels[0] == 0) std::snprintf(m->lostPixels, sizeof m->lostPixels, "%s", text);
-    if (faxModule(module) && tFaxRows && !tFaxRows->wrongLength) {
-        tFaxRows->wrongLength = true;
-        tFaxRows->beforeWrongLength = tFaxRows->furthest;
-    }
+    if (faxModule(module)) FaxRowWatch::noteWrongLength();
     return 1;
 }
 
@@ -150,20 +127,40 @@ struct File {
         TIFFOpenOptionsFree(options);
         return tif != nullptr;
     }
-    ImageIOError error(ImageIOErrorCode code, const char* fallback) const {
-        return makeError(code, std::string("TIFF: ") + (memory.message[0] ? memory.message : fallback));
+    // What went wrong, in the program's words, libtiff's first error after them.
+    ImageIOError error(ImageIOErrorCode code, const char* words) const {
+        return makeError(code, "TIFF: " + withDetail(words, memory.message));
     }
     // A strip or tile that could not be read, with libtiff's words for why.
-    ImageIOError damaged() const {
-        return makeError(ImageIOErrorCode::Corrupt, std::string("TIFF: the image data is damaged (") +
-                                                        (memory.message[0] ? memory.message : "unreadable") + ")");
-    }
+    ImageIOError damaged() const { return damage(memory.message); }
     // False (with the reason) when the decoder filled in pixels it could not read.
     bool pixelsWhole(ImageIOError* error) const {
         if (memory.lostPixels[0] == 0) return true;
-        setError(error, ImageIOErrorCode::Corrupt,
-                 std::string("TIFF: the image data is damaged (") + memory.lostPixels + ")");
+        if (error) *error = damage(memory.lostPixels);
         return false;
+    }
+
+private:
+    // A decoder's words for a piece it could not read whole. Where its data ran out before the
+    // piece's rows did (LZW without its end code, Deflate that stops or asks for more, too few
+    // bytes, a JPEG stream that ends), the data ends before the image does; anything else is
+    // damage, with what the decoder said of it (without its own name and the row it was in,
+    // which libtiff gives a tile as a strip numbered 4294967295).
+    static ImageIOError damage(const char* said) {
+        const std::string text = said;
+        const auto after = [&](const std::string& words) {
+            return text.starts_with(words) ? text.substr(words.size()) : std::string();
+        };
+        if (text.find("not terminated with EOI code") != std::string::npos || text.starts_with("Not enough data") ||
+            text.starts_with("Premature end of JPEG file") ||
+            (text.starts_with("ZLib error:") && librarySays(text.c_str()).empty()))
+            return makeError(ImageIOErrorCode::Truncated, "TIFF: the image data ends before the image does");
+        std::string detail = text;
+        for (const char* decoder : {"Corrupt JPEG data: ", "ZLib error: "})
+            if (text.starts_with(decoder)) detail = after(decoder);
+        if (text.starts_with("Decoding error at scanline"))  // Deflate's, then zlib's words if it had any
+            detail = text.find(", ") != std::string::npos ? text.substr(text.find(", ") + 2) : std::string();
+        return makeError(ImageIOErrorCode::Corrupt, "TIFF: " + withDetail("the image data is damaged", detail.c_str()));
     }
 };
 
@@ -173,7 +170,7 @@ bool openForReading(File* f, const std::vector<std::uint8_t>& data, ImageIOError
     if (!f->open("r")) {
         if (error)
             *error = f->error(data.size() < 8 ? ImageIOErrorCode::Truncated : ImageIOErrorCode::Corrupt,
-                              "unreadable header");
+                              "the file's header cannot be read");
         return false;
     }
     return true;
@@ -210,7 +207,7 @@ bool readScanlines(File* f, ImageBitmap* out, DecodedRows* rows, std::uint16_t b
     std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
     const std::size_t needed = std::size_t{out->width} * spp * (bits / 8);
     if (row.size() < needed) {
-        if (error) *error = f->error(ImageIOErrorCode::Corrupt, "short scanlines");
+        if (error) *error = f->error(ImageIOErrorCode::Corrupt, "its rows are shorter than its width");
         return false;
     }
     const unsigned colours = grey ? 1 : 3;
@@ -264,51 +261,6 @@ double expansionBound(std::uint16_t compression) {
 // the compressions whose data can vouch for a large picture.
 bool rowDecoded(std::uint16_t compression) { return expansionBound(compression) > 0; }
 
-bool faxCoded(std::uint16_t compression) {
-    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
-           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
-}
-
-// The fax rows of one decode: installed for a fax-coded image, on this thread, while it lives.
-class FaxRowWatch {
-public:
-    explicit FaxRowWatch(TIFF* tif) {
-        std::uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-        if (!faxCoded(compression) || !TIFFGetField(tif, TIFFTAG_FAXFILLFUNC, &rows_.fill) || !rows_.fill) return;
-        TIFFSetField(tif, TIFFTAG_FAXFILLFUNC, &fillNotingRow);
-        previous_ = tFaxRows;
-        tFaxRows = &rows_;
-        watching_ = true;
-    }
-    ~FaxRowWatch() {
-        if (watching_) tFaxRows = previous_;
-    }
-    FaxRowWatch(const FaxRowWatch&) = delete;
-    FaxRowWatch& operator=(const FaxRowWatch&) = delete;
-    bool watching() const { return watching_; }
-    void start() { rows_ = {.fill = rows_.fill}; }
-    // The rows of the piece at `piece` (rows of `rowBytes`) the decoder reached since start().
-    std::uint64_t reached(const unsigned char* piece, std::size_t rowBytes) const {
-        return rowsTo(rows_.furthest, piece, rowBytes);
-    }
-    // Whether the first row of the wrong length since start() was one of the last two the
-    // decoder reached: the row its data ended in, or one it made of the zeros it reads past the
-    // end of the data, not damage it decoded on past.
-    bool wrongLengthAtEnd(const unsigned char* piece, std::size_t rowBytes) const {
-        return rows_.wrongLength && rowsTo(rows_.beforeWrongLength, piece, rowBytes) + 2 >= reached(piece, rowBytes);
-    }
-
-private:
-    static std::uint64_t rowsTo(const unsigned char* row, const unsigned char* piece, std::size_t rowBytes) {
-        if (!row || row < piece || rowBytes == 0) return 0;
-        return static_cast<std::uint64_t>(row - piece) / rowBytes + 1;
-    }
-    FaxRows rows_;
-    FaxRows* previous_ = nullptr;
-    bool watching_ = false;
-};
-
 // libtiff's packed A,B,G,R values of `pixels` pixels at p, in place, as the bitmap's bytes
 // with straight alpha.
 void unpackRGBA(std::uint8_t* p, std::size_t pixels, bool alpha, bool bgra) {
@@ -342,6 +294,43 @@ struct UnwrittenMemory {
     std::uint64_t size;
     unsigned char* bytes = nullptr;
 };
+
+// The bytes of `count` rows of a strip or tile.
+std::uint64_t rowsBytes(TIFF* tif, std::uint32_t count) {
+    return TIFFIsTiled(tif) ? TIFFVTileSize64(tif, count) : TIFFVStripSize64(tif, count);
+}
+
+// A tile reaching past the picture's edges is decoded with its columns beside the picture and
+// its rows below it: a few for an ordinary tile, but a tile far larger than its picture would
+// cost its size. What a band of tiles decodes outside the picture may take as much as the
+// picture's own part of it, or kOutside, whichever is more.
+bool outsideAffordable(double outside, double inside) {
+    constexpr double kOutside = 128 << 20;  // bytes
+    return outside <= std::max(kOutside, inside);
+}
+
+// Tiles whose columns beside the picture cost more than that even in the picture's rows alone
+// are refused in words, before any of their memory is taken.
+bool tilesWithinReach(TIFF* tif, std::uint32_t width, std::uint32_t height, ImageIOError* error) {
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
+    if (!TIFFIsTiled(tif) || !TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) ||
+        !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || width == 0 || height == 0)
+        return true;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const std::uint32_t across = (width + tileWidth - 1) / tileWidth;
+    const double band = static_cast<double>(rowsBytes(tif, std::min(tileLength, height))) * across *
+                        (planar == PLANARCONFIG_SEPARATE ? spp : 1);
+    const double reach = static_cast<double>(across) * tileWidth, beside = band * (reach - width) / reach;
+    if (outsideAffordable(beside, band - beside)) return true;
+    setError(error, ImageIOErrorCode::TooLarge,
+             "TIFF: its tiles reach far past the picture (" + std::to_string(tileWidth) + " x " +
+                 std::to_string(tileLength) + " pixels for a picture of " + std::to_string(width) + " x " +
+                 std::to_string(height) + "): decoding them would take " +
+                 std::to_string(static_cast<std::uint64_t>(beside) >> 20) + " MB more than the picture");
+    return false;
+}
 
 // One strip or tile, `bytes` of rows of `rowBytes`, decoded into `to`: what libtiff answers.
 // The JPEG codec puts grey in place of what it cannot read and goes on to the end of the piece,
@@ -386,16 +375,25 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &pieceHeight);
         pieceHeight = std::min(pieceHeight, out->height);
     }
-    const std::uint64_t pieceBytes = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    const std::uint64_t wholeBytes = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     const std::uint64_t rowBytes = tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
-    if (pieceWidth == 0 || pieceHeight == 0 || pieceBytes == 0) {
-        if (error) *error = f->error(ImageIOErrorCode::Corrupt, "no size for its strips or tiles");
+    if (pieceWidth == 0 || pieceHeight == 0 || wholeBytes == 0) {
+        if (error) *error = f->error(ImageIOErrorCode::Corrupt, "its strips or tiles have no size");
         return false;
     }
     const bool single = img->photometric == PHOTOMETRIC_MINISWHITE || img->photometric == PHOTOMETRIC_MINISBLACK ||
                         img->photometric == PHOTOMETRIC_PALETTE;
     const std::uint32_t colours = single ? 1 : 3, planes = img->isContig ? 1 : colours + (img->alpha ? 1 : 0);
     const std::uint32_t across = (out->width + pieceWidth - 1) / pieceWidth;
+    // A tile is decoded to its end, so that data falling short of it is found out, unless its
+    // rows below the picture would cost more than outsideAffordable allows: then its rows within
+    // the picture alone (a strip has none below it).
+    const std::uint64_t withinBytes = rowsBytes(tif, std::min(pieceHeight, out->height));
+    const double band = static_cast<double>(across) * planes,
+                 inside =
+                     static_cast<double>(withinBytes) * band * out->width / (static_cast<double>(across) * pieceWidth);
+    const bool toTheEnd = tiled && outsideAffordable(static_cast<double>(wholeBytes) * band - inside, inside);
+    const std::uint64_t pieceBytes = toTheEnd || !tiled ? wholeBytes : withinBytes;
     const UnwrittenMemory pieces(
         pieceBytes <= PTRDIFF_MAX / (std::uint64_t{across} * planes) ? pieceBytes * across * planes : 0);
     if (!pieces.bytes) {
@@ -415,7 +413,7 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
                 const bool quiet = f->memory.message[0] == 0;
                 const tmsize_t decoded = decodePiece(
                     f, tiled ? TIFFComputeTile(tif, x * pieceWidth, y, 0, plane) : TIFFComputeStrip(tif, y, plane),
-                    piece(x, plane), tiled ? pieceBytes : TIFFVStripSize64(tif, count), rowBytes);
+                    piece(x, plane), toTheEnd ? wholeBytes : rowsBytes(tif, count), rowBytes);
                 // A fax decoder says a bad code as an error and goes on, making the row up: an
                 // error said while a piece decodes fails it, whatever the decoder answers.
                 const bool errorSaid = quiet && f->memory.message[0] != 0;
@@ -464,15 +462,13 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
 bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error) {
     TIFF* tif = f->tif;
     char emsg[1024] = {};
-    if (!TIFFRGBAImageOK(tif, emsg)) {
-        if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
+    const auto unsupported = [&] {
+        setError(error, ImageIOErrorCode::Unsupported, "TIFF: " + withDetail("its kind of image cannot be read", emsg));
         return false;
-    }
+    };
+    if (!TIFFRGBAImageOK(tif, emsg)) return unsupported();
     TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 0, emsg)) {
-        if (error) *error = makeError(ImageIOErrorCode::Unsupported, std::string("TIFF: ") + emsg);
-        return false;
-    }
+    if (!TIFFRGBAImageBegin(&img, tif, 0, emsg)) return unsupported();
     if (img.isContig ? !img.put.contig : !img.put.separate) {
         TIFFRGBAImageEnd(&img);
         setError(error, ImageIOErrorCode::Unsupported, "TIFF: no conversion of its samples to RGB");
@@ -633,14 +629,18 @@ bool deflateStripsIntact(TIFF* tif, const Memory& memory, ImageIOError* error) {
             z.avail_out = static_cast<uInt>(scratch.size());
             state = inflate(&z, Z_NO_FLUSH);
         }
-        const char* reason = state == Z_STREAM_END ? nullptr : z.msg ? z.msg : "the data ends early";
+        const std::string reason = state == Z_STREAM_END ? "" : z.msg ? z.msg : "";
         inflateEnd(&z);
-        if (reason) {
+        if (state == Z_STREAM_END) continue;
+        const std::string where =
+            std::string(TIFFIsTiled(tif) ? "tile " : "strip ") + std::to_string(i + 1) + " of " + std::to_string(count);
+        if (reason.empty())  // no more data to inflate
+            setError(error, ImageIOErrorCode::Truncated,
+                     "TIFF: the image data ends before the image does (in " + where + ")");
+        else
             setError(error, ImageIOErrorCode::Corrupt,
-                     "TIFF: the image data is damaged (" + std::string(reason) + " in part " + std::to_string(i + 1) +
-                         " of " + std::to_string(count) + ")");
-            return false;
-        }
+                     "TIFF: the image data is damaged (" + reason + " in " + where + ")");
+        return false;
     }
     return true;
 }
@@ -675,6 +675,7 @@ bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource
         if (expansionBound(compression) == 0) info.unvouchedCoding = unboundCoding(compression);
         info.codedBytes = imageCodedBytes(f.tif, data.size());
         info.pixelsHeld = imagePixelsHeld(f.tif, data.size(), w, h, bits, spp, photometric);
+        if (!tilesWithinReach(f.tif, w, h, error)) return false;
         infos->push_back(info);
         if (infos->size() > kMaxDirectories) {
             setError(error, ImageIOErrorCode::Corrupt, "TIFF: too many images");
@@ -689,7 +690,7 @@ bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageB
     File f;
     if (!openForReading(&f, data, error)) return false;
     if (!TIFFSetDirectory(f.tif, static_cast<tdir_t>(index))) {
-        if (error) *error = f.error(ImageIOErrorCode::Corrupt, "unreadable image directory");
+        if (error) *error = f.error(ImageIOErrorCode::Corrupt, "its image directory cannot be read");
         return false;
     }
     std::uint32_t w = 0, h = 0;
@@ -727,7 +728,7 @@ bool tiffEncode(const ImageBitmap& bitmap, std::vector<std::uint8_t>* out, Image
     File f;
     f.memory.out = out;
     if (!f.open("w")) {
-        if (error) *error = f.error(ImageIOErrorCode::WriteFailed, "cannot start the file");
+        if (error) *error = f.error(ImageIOErrorCode::WriteFailed, "the file cannot be started");
         return false;
     }
     const bool opaque = isOpaque(bitmap);
@@ -763,7 +764,7 @@ bool tiffEncode(const ImageBitmap& bitmap, std::vector<std::uint8_t>* out, Image
             if (!opaque) dst[3] = src[3];
         }
         if (TIFFWriteScanline(f.tif, row.data(), y, 0) < 0) {
-            if (error) *error = f.error(ImageIOErrorCode::WriteFailed, "cannot write the image data");
+            if (error) *error = f.error(ImageIOErrorCode::WriteFailed, "the image data cannot be written");
             out->clear();
             return false;
         }
@@ -772,7 +773,7 @@ bool tiffEncode(const ImageBitmap& bitmap, std::vector<std::uint8_t>* out, Image
     TIFFClose(f.tif);
     f.tif = nullptr;
     if (!ok) {
-        if (error) *error = f.error(ImageIOErrorCode::WriteFailed, "cannot finish the file");
+        if (error) *error = f.error(ImageIOErrorCode::WriteFailed, "the file cannot be finished");
         out->clear();
         return false;
     }

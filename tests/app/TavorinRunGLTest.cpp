@@ -30,6 +30,11 @@
 
 namespace fs = std::filesystem;
 
+// A run's peak is counted from its shell, forked from this process, whose resident set it starts
+// with: the sanitizer's hold on freed memory (256 MB of it unless told otherwise), the files of
+// the damaged-photo table made and dropped, would count in every run's peak.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 using Outcome = shellrun::ShellOutcome;
@@ -258,6 +263,8 @@ TEST_F(TavorinRun, DamagedPhotosFailWithTheirReasonAndWriteNothing) {
     // once its decoder holds the whole picture's coefficients (up to 64 megapixels' worth,
     // some 200 MB) holds them once: the render decoded it twice at once.
     constexpr long kRefusalPeakMegabytes = 300, kCoefficientsPeakMegabytes = 500;
+    // A small photo's render: the libraries, the GL driver and its textures, some 310 MB here.
+    constexpr long kSmallPhotoPeakMegabytes = 400;
     // The sanitizer holds freed memory back for a while (256 MB of it unless told otherwise),
     // which would count one decode's memory, freed before the next decode, as held beside it.
     const std::string heldBack = ":quarantine_size_mb=64";
@@ -284,6 +291,10 @@ TEST_F(TavorinRun, DamagedPhotosFailWithTheirReasonAndWriteNothing) {
             EXPECT_EQ(result->bitmap.height, source->pixelHeight());
             EXPECT_EQ(import.status, 0) << import.err;
             EXPECT_EQ(import.out, "1 photo imported\n") << import.err;
+            if (c.smallPeak) {
+                EXPECT_LT(run.peakMegabytes, kSmallPhotoPeakMegabytes);
+                EXPECT_LT(import.peakMegabytes, kSmallPhotoPeakMegabytes);
+            }
         } else {
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(Occurrences(run.err, name), 1u) << run.err;

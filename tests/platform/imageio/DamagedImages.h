@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -197,23 +198,35 @@ inline Bytes withCommentsBeforeScan(const Bytes& jpeg, std::size_t count) {
     return out;
 }
 
-// A JPEG of width x height (three components, the colour halved both ways) whose first scan
-// codes every block of a flat grey picture in the fewest bits Huffman coding allows: its one DC
-// difference (none) and its one AC symbol (the end of the block) each a single 0 bit, so that the
-// scan's data is zeros, a bit or two a block. Progressive, that scan is the DC coefficients of
-// all three components; sequential, the luma alone, the file having a scan for each component.
-// A few bytes of the second scan follow, and the file ends there.
-inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, bool progressive) {
+// The components of a JPEG made by hand: three with the colour halved both ways, three or four
+// at full size (four of them marked as Adobe's CMYK, or YCCK).
+enum class Components { YCbCr420, YCbCr444, CMYK, YCCK };
+
+// A JPEG of width x height whose first scan codes every block of a flat grey picture in the
+// fewest bits Huffman coding allows: its one DC difference (none) and its one AC symbol (the end
+// of the block) each a single 0 bit, so that the scan's data is zeros, a bit or two a block.
+// Progressive, that scan is the DC coefficients of every component; sequential, the first
+// component alone, the file having a scan for each component. A few bytes of the second scan
+// follow, and the file ends there.
+inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, bool progressive,
+                                  Components components = Components::YCbCr420) {
     Bytes out = {0xFF, 0xD8};
     const auto segment = [&](std::uint8_t marker, const Bytes& body) {
         out.insert(out.end(), {0xFF, marker, std::uint8_t((body.size() + 2) >> 8), std::uint8_t(body.size() + 2)});
         out.insert(out.end(), body.begin(), body.end());
     };
+    const bool four = components == Components::CMYK || components == Components::YCCK;
+    if (four)  // Adobe's marker: version 100, no flags, the transform (0 CMYK, 2 YCCK)
+        segment(0xEE,
+                {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, std::uint8_t(components == Components::YCCK ? 2 : 0)});
     Bytes quantisation(65, 1);
     quantisation[0] = 0;
     segment(0xDB, quantisation);
-    segment(progressive ? 0xC2 : 0xC0, {8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
-                                        std::uint8_t(width), 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    const std::uint8_t count = four ? 4 : 3, luma = components == Components::YCbCr420 ? 0x22 : 0x11;
+    Bytes frame = {8,    std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width),
+                   count};
+    for (std::uint8_t c = 1; c <= count; ++c) frame.insert(frame.end(), {c, std::uint8_t(c == 1 ? luma : 0x11), 0});
+    segment(progressive ? 0xC2 : 0xC0, frame);
     Bytes tables;
     for (const std::uint8_t tableClass : {0x00, 0x10}) {  // DC and AC table 0: symbol 0 alone, coded 0
         tables.push_back(tableClass);
@@ -222,14 +235,18 @@ inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, boo
         tables.push_back(0);
     }
     segment(0xC4, tables);
-    const std::size_t mcus = std::size_t{(width + 15u) / 16} * ((height + 15u) / 16);
+    const std::size_t mcuSide = luma == 0x22 ? 16 : 8;
+    const std::size_t mcus = std::size_t{(width + mcuSide - 1) / mcuSide} * ((height + mcuSide - 1) / mcuSide);
     const std::size_t lumaBlocks = std::size_t{(width + 7u) / 8} * ((height + 7u) / 8);
-    const std::size_t bits = progressive ? mcus * 6 : lumaBlocks * 2;
-    if (progressive) segment(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
-    else segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    const std::size_t blocksPerMCU = luma == 0x22 ? 6 : count;
+    const std::size_t bits = progressive ? mcus * blocksPerMCU : lumaBlocks * 2;
+    Bytes scan = {progressive ? count : std::uint8_t(1)};
+    for (std::uint8_t c = 1; c <= (progressive ? count : 1); ++c) scan.insert(scan.end(), {c, 0x00});
+    scan.insert(scan.end(), {0, std::uint8_t(progressive ? 0 : 63), 0});
+    segment(0xDA, scan);
     out.resize(out.size() + (bits + 7) / 8, 0);
-    if (progressive) segment(0xDA, {1, 1, 0x00, 1, 63, 0});  // the luma's AC coefficients
-    else segment(0xDA, {1, 2, 0x00, 0, 63, 0});              // the first colour component
+    if (progressive) segment(0xDA, {1, 1, 0x00, 1, 63, 0});  // the first component's AC coefficients
+    else segment(0xDA, {1, 2, 0x00, 0, 63, 0});              // the second component
     out.resize(out.size() + 16, 0);
     return out;
 }
@@ -237,12 +254,45 @@ inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, boo
 // A plain 16 x 16 picture coded progressively with arithmetic coding, declaring width x height
 // in a few hundred bytes: arithmetic decoding reads on past the end of a scan's data as zeros,
 // so its first scan makes the DC coefficient of every block of the size declared. Its last three
-// bytes (the end of its last scan and its end marker) are cut off.
-inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height) {
+// bytes (the end of its last scan and its end marker) are cut off. Of three components, or of
+// four (CMYK, stored as such or as YCCK).
+inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height,
+                                            Components components = Components::YCbCr420) {
+    const bool four = components == Components::CMYK || components == Components::YCCK;
     Bytes plain;
-    for (int i = 0; i < 16 * 16; ++i) plain.insert(plain.end(), {90, 120, 150});
-    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, JCS_RGB, 3, plain, 75, true, true), width, height);
+    for (int i = 0; i < 16 * 16; ++i) {
+        plain.insert(plain.end(), {90, 120, 150});
+        if (four) plain.push_back(40);
+    }
+    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, four ? JCS_CMYK : JCS_RGB, four ? 4 : 3, plain, 75, true,
+                                                    true, components == Components::YCCK ? JCS_YCCK : JCS_UNKNOWN),
+                                          width, height);
     return Bytes(declaring.begin(), declaring.end() - 3);
+}
+
+// The photograph as a CMYK JPEG (its inks the complements of its colours, no black), stored as
+// CMYK or YCCK, progressive or not. libjpeg marks such a file as Adobe's, whose inks are stored
+// inverted: a colour's inverted ink is its own value.
+inline Bytes cmykJPEG(const ImageBitmap& photo, J_COLOR_SPACE stored, bool progressive) {
+    Bytes inks;
+    for (std::size_t i = 0; i < photo.pixels.size(); i += 4)
+        inks.insert(inks.end(), {photo.pixels[i], photo.pixels[i + 1], photo.pixels[i + 2], 255});
+    return writeJPEG(photo.width, photo.height, JCS_CMYK, 4, inks, 90, progressive, false, stored);
+}
+
+// Where each scan's header begins.
+inline std::vector<std::size_t> scanHeaders(const Bytes& jpeg) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) at.push_back(i);
+    return at;
+}
+
+// The file up to the header of its scan `scan` (counted from 0), and its end marker.
+inline Bytes scansBeforeThenEnd(const Bytes& jpeg, std::size_t scan) {
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanHeaders(jpeg).at(scan)));
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
 }
 
 // ---- PNG ----------------------------------------------------------------------------------
@@ -719,6 +769,79 @@ inline Bytes firstPieceCut(const Bytes& tiff, double fraction) {
     return layTIFF(laid);
 }
 
+// A zlib stream of `count` rows of `rowBytes` (each asked for in turn, top first) and `zeros`
+// zero bytes after them, made without compressing gigabytes of zeros, or holding more than a
+// row of the rows: a raw deflate stream flushed whole codes its bytes in blocks that start and
+// end on a byte and reach back into nothing before them, so such pieces, each made on its own,
+// follow each other as one stream; a megabyte of zeros so coded is laid down as often as they
+// need.
+inline Bytes zlibStreamWithZeros(const std::function<const std::uint8_t*(std::uint32_t y)>& row, std::size_t rowBytes,
+                                 std::uint32_t count, std::uint64_t zeros) {
+    Bytes out = {0x78, 0xDA};
+    const auto raw = [&](const std::function<const std::uint8_t*(std::uint32_t)>& piece, std::size_t bytes,
+                         std::uint32_t pieces, int flush) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        Bytes chunk(1 << 16);
+        for (std::uint32_t i = 0; i <= pieces; ++i) {
+            z.next_in = const_cast<Bytef*>(i < pieces ? piece(i) : nullptr);
+            z.avail_in = static_cast<uInt>(i < pieces ? bytes : 0);
+            do {
+                z.next_out = chunk.data();
+                z.avail_out = static_cast<uInt>(chunk.size());
+                deflate(&z, i < pieces ? Z_NO_FLUSH : flush);
+                out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    };
+    std::uint32_t sum = static_cast<std::uint32_t>(adler32(0, nullptr, 0));
+    raw(
+        [&](std::uint32_t y) {
+            const std::uint8_t* bytes = row(y);
+            sum = static_cast<std::uint32_t>(adler32(sum, bytes, static_cast<uInt>(rowBytes)));
+            return bytes;
+        },
+        rowBytes, count, Z_FULL_FLUSH);
+    constexpr std::uint64_t kPiece = 1 << 20;
+    const Bytes zero(kPiece, 0);
+    const std::size_t start = out.size();
+    raw([&](std::uint32_t) { return zero.data(); }, kPiece, 1, Z_FULL_FLUSH);
+    const Bytes piece(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    for (std::uint64_t i = 1; i < zeros / kPiece; ++i) out.insert(out.end(), piece.begin(), piece.end());
+    if (zeros < kPiece) out.resize(start);
+    raw([&](std::uint32_t) { return zero.data(); }, zeros % kPiece, 1, Z_FINISH);
+    // Zeros leave the checksum's sum as it was and add it to its running total once each.
+    const std::uint64_t a = sum & 0xFFFF, b = ((sum >> 16) + zeros % 65521 * a) % 65521;
+    const auto check = static_cast<std::uint32_t>(b << 16 | a);
+    out.insert(out.end(),
+               {std::uint8_t(check >> 24), std::uint8_t(check >> 16), std::uint8_t(check >> 8), std::uint8_t(check)});
+    return out;
+}
+
+// A Deflate TIFF of the photograph enlarged to width x height, 8- or 16-bit RGB, in one square
+// tile of `side` (the picture in its top left corner, zeros in the rest): a well-formed file whose
+// one tile is far larger than its picture.
+inline Bytes tiffInOneTile(const ImageBitmap& photo, std::uint32_t width, std::uint32_t height, std::uint32_t side,
+                           std::uint16_t bits) {
+    const std::size_t sample = bits / 8;
+    Bytes line(std::size_t{side} * 3 * sample, 0);
+    const auto row = [&](std::uint32_t y) -> const std::uint8_t* {
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::size_t c = 0; c < 3; ++c)
+                for (std::size_t i = 0; i < sample; ++i)  // little-endian, as the file says
+                    line[(x * 3 + c) * sample + i] = photo.pixel(x * photo.width / width, y * photo.height / height)[c];
+        return line.data();
+    };
+    return layTIFF({.width = width,
+                    .height = height,
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .bits = bits,
+                    .tile = side,
+                    .data = {zlibStreamWithZeros(row, line.size(), height, std::uint64_t{side - height} * line.size())},
+                    .pieces = {0}});
+}
+
 // ---- What is not a file --------------------------------------------------------------------
 
 // A FIFO, a listening socket and a folder of those names in the folder; the socket's
@@ -746,6 +869,9 @@ struct ImageCase {
     // Refused only once its decoder has taken the coefficients of the whole picture, as a
     // progressive file within the budget of data that cannot vouch for its size is.
     bool holdsCoefficients = false;
+    // A sound file whose render and import hold what a small photo's do: a small picture whose
+    // data could cost far more than it.
+    bool smallPeak = false;
     bool sound() const { return code == ImageIOErrorCode::None; }
 };
 
@@ -883,6 +1009,39 @@ inline std::vector<ImageCase> makeImageCases() {
                      "multi-scan data, which cannot vouch for its size: at most 64 megapixels"});
     cases.push_back({"progressive arithmetic JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
                      arithmeticProgressiveDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
+    cases.push_back({"progressive JPEG of 16000 x 12000 with its colour at full size, cut after its first scan",
+                     flatFirstScanThenCut(16000, 12000, true, Components::YCbCr444), ".jpg", TooLarge,
+                     progressiveBudget});
+    // Four full-size components hold a third more coefficients than three of the same pixels: the
+    // budget counts what the decoder holds, so that a file of 64 megapixels is refused before its
+    // coefficients are taken. Photographs in four components decode.
+    const char* const fourComponents =
+        "which cannot vouch for its size: at most 64 megapixels of 3 components are "
+        "read from such a file (48 megapixels of 4)";
+    for (const auto& [name, components, stored] :
+         {std::tuple{"CMYK", Components::CMYK, JCS_CMYK}, std::tuple{"YCCK", Components::YCCK, JCS_YCCK}}) {
+        cases.push_back({std::string("progressive ") + name + " JPEG of 8000 x 8000 cut after its first scan",
+                         flatFirstScanThenCut(8000, 8000, true, components), ".jpg", TooLarge, fourComponents});
+        cases.push_back({std::string("progressive arithmetic ") + name +
+                             " JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
+                         arithmeticProgressiveDeclaring(8000, 8000, components), ".jpg", TooLarge, fourComponents});
+        for (const bool progressive : {false, true})
+            cases.push_back({std::string(progressive ? "progressive " : "") + name + " photograph",
+                             cmykJPEG(photo, stored, progressive), ".jpg", Sound, ""});
+    }
+    // A file of a scan a component whose data ends before a component's scan, with its end
+    // marker: that component has no data at all, where a progressive file that ends before its
+    // refinements has every component's first scans, a softer picture of itself.
+    const Bytes scanEach =
+        writeJPEG(photo.width, photo.height, JCS_EXT_RGBX, 4, photo.pixels, 90, false, false, JCS_UNKNOWN, true);
+    cases.push_back({"JPEG in a scan a component ending before its second scan, with its end marker",
+                     scansBeforeThenEnd(scanEach, 1), ".jpg", Truncated,
+                     "the data ends before the image does (no scan of its component 2 of 3)"});
+    cases.push_back({"JPEG in a scan a component", scanEach, ".jpg", Sound, ""});
+    cases.push_back({"progressive JPEG of its first scan alone, with its end marker",
+                     scansBeforeThenEnd(progressive, 1), ".jpg", Sound, ""});
+    cases.push_back({"progressive JPEG ending before its refinements, with its end marker",
+                     scansBeforeThenEnd(progressive, 5), ".jpg", Sound, ""});
     // The same in a TIFF's one strip or one tile of JPEG data (whose codec goes on to the tile's
     // end in grey), and a TIFF's one strip of stored blocks.
     const Bytes paddedScan = withPaddingInScan(jpegDeclaring(baseline, 16000, 12000), ScanPadding::Zeros, jpegPadding);
@@ -906,13 +1065,15 @@ inline std::vector<ImageCase> makeImageCases() {
                               .rowsPerStrip = 12000,
                               .data = {zlibStream(Bytes(pngPadding, 0), 0)},
                               .pieces = {0}}),
-                     ".tiff", Corrupt, "Not enough data"});
+                     ".tiff", Truncated, "TIFF: the image data ends before the image does"});
     // The same in one tile, in a strip for each of three planes, and as one strip of YCbCr in LZW
     // codes that make a byte each: every piece decodes to a few rows of what it vouches for.
     const Bytes storedPlane = zlibStream(Bytes(pngPadding / 3, 0), 0);
     const struct {
         const char* name;
         HandLaidTIFF laid;
+        ImageIOErrorCode code;
+        const char* says;
     } bands[] = {
         {"Deflate TIFF of one 16000 x 12000 tile whose data is stored blocks",
          {.width = 16000,
@@ -921,7 +1082,9 @@ inline std::vector<ImageCase> makeImageCases() {
           .tile = 16000,
           .tileLength = 12000,
           .data = {zlibStream(Bytes(pngPadding, 0), 0)},
-          .pieces = {0}}},
+          .pieces = {0}},
+         Corrupt,
+         "TIFF: the image data is damaged"},
         {"Deflate TIFF of three planes of one strip each declaring 16000 x 12000 whose data is stored blocks",
          {.width = 16000,
           .height = 12000,
@@ -929,7 +1092,9 @@ inline std::vector<ImageCase> makeImageCases() {
           .rowsPerStrip = 12000,
           .planes = true,
           .data = {storedPlane, storedPlane, storedPlane},
-          .pieces = {0, 1, 2}}},
+          .pieces = {0, 1, 2}},
+         Corrupt,
+         "TIFF: the image data is damaged"},
         {"LZW YCbCr TIFF of one strip declaring 16000 x 12000 whose codes make a byte each",
          {.width = 16000,
           .height = 12000,
@@ -937,10 +1102,67 @@ inline std::vector<ImageCase> makeImageCases() {
           .photometric = PHOTOMETRIC_YCBCR,
           .rowsPerStrip = 12000,
           .data = {lzwOneByteCodes(64 * 1024)},
-          .pieces = {0}}},
+          .pieces = {0}},
+         Truncated,
+         "TIFF: the image data ends before the image does"},
     };
-    for (const auto& band : bands)
-        cases.push_back({band.name, layTIFF(band.laid), ".tiff", Corrupt, "image data is damaged"});
+    for (const auto& band : bands) cases.push_back({band.name, layTIFF(band.laid), ".tiff", band.code, band.says});
+    // Pieces cut short, in the decoders' own ways of saying so: LZW without its end code (of a
+    // tile, which libtiff numbers as a strip 4294967295), Deflate that runs out of data with
+    // nothing more to say ("ZLib error: ", or a decoding error and no more of a whole tile), a
+    // stream of bytes too few.
+    const char* const endsEarly = "TIFF: the image data ends before the image does";
+    const struct {
+        const char* name;
+        std::uint16_t compression;
+        TIFFOptions options;
+        ImageIOErrorCode code;
+        const char* says;
+    } cuts[] = {
+        {"LZW TIFF whose tile is cut short", COMPRESSION_LZW, {.tile = 512}, Truncated, endsEarly},
+        {"Deflate TIFF whose tile is cut short",
+         COMPRESSION_ADOBE_DEFLATE,
+         {.tile = 512},
+         Corrupt,
+         "TIFF: the image data is damaged"},
+        {"Deflate TIFF whose strip is cut short",
+         COMPRESSION_ADOBE_DEFLATE,
+         {.rowsPerStrip = 480},
+         Truncated,
+         endsEarly},
+        {"PackBits TIFF whose strip is cut short", COMPRESSION_PACKBITS, {.rowsPerStrip = 480}, Truncated, endsEarly}};
+    for (const auto& cut : cuts)
+        cases.push_back(
+            {cut.name, firstPieceCut(tiffOf(photo, cut.compression, cut.options), 0.3), ".tiff", cut.code, cut.says});
+    // A tile far larger than its picture: its rows below the picture are never decoded, and its
+    // columns beside it may cost what the picture does, or a little, but no more; such a file
+    // costs what its picture does, or is refused in words. Photographs in tiles of the usual
+    // sizes, reaching past their edges, decode.
+    const struct {
+        std::uint32_t side;
+        std::uint16_t bits;
+    } tiles[] = {{16384, 8}, {16384, 16}, {32768, 8}};
+    for (const auto& tile : tiles) {
+        ImageCase c{"Deflate TIFF of 1000 x 800 in one " + std::to_string(tile.side) + " x " +
+                        std::to_string(tile.side) + " tile of " + std::to_string(tile.bits) + "-bit samples",
+                    tiffInOneTile(photo, 1000, 800, tile.side, tile.bits), ".tiff", Sound, ""};
+        c.smallPeak = true;
+        cases.push_back(std::move(c));
+    }
+    cases.push_back({"Deflate TIFF of 1000 x 800 in one 32768 x 32768 tile of 16-bit samples",
+                     tiffInOneTile(photo, 1000, 800, 32768, 16), ".tiff", TooLarge,
+                     "its tiles reach far past the picture (32768 x 32768 pixels for a picture of 1000 x 800)"});
+    const ImageBitmap small = *platform::ResizeImageBitmap(photo, 100, 70);
+    cases.push_back({"TIFF photograph of 100 x 70 in one tile of 512", tiffOf(small, COMPRESSION_LZW, {.tile = 512}),
+                     ".tiff", Sound, ""});
+    cases.push_back({"TIFF photograph in tiles of 256", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.tile = 256}),
+                     ".tiff", Sound, ""});
+    cases.push_back({"TIFF photograph in planes of tiles of 256",
+                     tiffOf(photo, COMPRESSION_LZW, {.tile = 256, .planes = true}), ".tiff", Sound, ""});
+    cases.push_back({"JPEG TIFF photograph in tiles of 256",
+                     tiffOf(photo, COMPRESSION_JPEG, {.tile = 256, .ycbcr = true}), ".tiff", Sound, ""});
+    cases.push_back({"16-bit TIFF photograph in one tile of 512",
+                     tiffInOneTile(photo, photo.width, photo.height, 512, 16), ".tiff", Sound, ""});
     // Fax data cut to a tenth of a photograph: the decoder stops where the data does and calls
     // the piece whole, the rows below it never made.
     const Bytes bilevel = bilevelSamples(photo, 8000, 8000);

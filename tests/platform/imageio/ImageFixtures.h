@@ -166,10 +166,13 @@ inline Bytes writeTIFF(const std::filesystem::path& path, std::uint32_t w, std::
 
 // A JPEG of the given input colour space (grey, RGB or CMYK with the Adobe marker), sequential
 // or progressive, Huffman or arithmetic coded, its rows of samples asked for top first (so a
-// picture far larger than memory may be written a row at a time).
+// picture far larger than memory may be written a row at a time). The file's own colour space
+// is libjpeg's choice unless one is given (YCCK for CMYK samples, say, every component then at
+// full size); a sequential file may have a scan for each component.
 inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, int components,
                        const std::function<const std::uint8_t*(std::uint32_t y)>& row, int quality = 100,
-                       bool progressive = false, bool arithmetic = false) {
+                       bool progressive = false, bool arithmetic = false, J_COLOR_SPACE stored = JCS_UNKNOWN,
+                       bool scanPerComponent = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -182,8 +185,15 @@ inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, in
     c.input_components = components;
     c.in_color_space = space;
     jpeg_set_defaults(&c);
+    if (stored != JCS_UNKNOWN) {
+        jpeg_set_colorspace(&c, stored);
+        for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    }
     jpeg_set_quality(&c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&c);
+    std::vector<jpeg_scan_info> scans(c.num_components);
+    for (int i = 0; i < c.num_components; ++i) scans[i] = {1, {i}, 0, 63, 0, 0};
+    if (scanPerComponent) c.scan_info = scans.data(), c.num_scans = c.num_components;
     c.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < h) {
@@ -197,11 +207,12 @@ inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, in
     return out;
 }
 inline Bytes writeJPEG(std::uint32_t w, std::uint32_t h, J_COLOR_SPACE space, int components, const Bytes& samples,
-                       int quality = 100, bool progressive = false, bool arithmetic = false) {
+                       int quality = 100, bool progressive = false, bool arithmetic = false,
+                       J_COLOR_SPACE stored = JCS_UNKNOWN, bool scanPerComponent = false) {
     return writeJPEG(
         w, h, space, components,
         [&](std::uint32_t y) { return samples.data() + std::size_t{y} * w * static_cast<std::size_t>(components); },
-        quality, progressive, arithmetic);
+        quality, progressive, arithmetic, stored, scanPerComponent);
 }
 
 inline std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {

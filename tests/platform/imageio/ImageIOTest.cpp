@@ -279,6 +279,56 @@ TEST(ImageIODecode, AJPEGInSeveralScansSaysSo) {
     }
 }
 
+// A progressive or multi-scan file whose bytes are those of a complete file of its size is read
+// up to the general limit, as a single-scan one is: the photograph enlarged to 75 megapixels,
+// and again black below its top fifth, as flat as a photograph gets at a bit or two a block.
+// One with fewer (its first scan alone) is held to the budget of data that cannot vouch for its
+// size, and that budget counts the coefficients the decoder holds: three full-size components
+// of 64 megapixels, or four of 48.
+TEST(ImageIODecode, AProgressiveFileIsHeldToTheBudgetOnlyWhereItsBytesFallShortOfAWholeFile) {
+    const ImageBitmap photo = samplePhotograph();
+    Bytes row(std::size_t{10000} * 4);
+    const auto enlarged = [&](std::uint32_t y) -> const std::uint8_t* {
+        for (std::uint32_t x = 0; x < 10000; ++x)
+            std::memcpy(&row[std::size_t{x} * 4], photo.pixel(x * photo.width / 10000, y * photo.height / 7500), 4);
+        return row.data();
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        bool read;  // else refused for the budget
+    } cases[] = {
+        {"progressive photograph of 10000 x 7500", writeJPEG(10000, 7500, JCS_EXT_RGBX, 4, enlarged, 75, true), true},
+        {"progressive photograph of 10000 x 7500 black below its top fifth",
+         blackBelowTopFifth(photo, 10000, 7500, true, false), true},
+        {"progressive file of 8000 x 8000 in three full-size components, cut after its first scan",
+         flatFirstScanThenCut(8000, 8000, true, Components::YCbCr444), true},
+        {"progressive file of 8016 x 8000 in three full-size components, cut after its first scan",
+         flatFirstScanThenCut(8016, 8000, true, Components::YCbCr444), false},
+        {"progressive CMYK file of 6928 x 6928, cut after its first scan",
+         flatFirstScanThenCut(6928, 6928, true, Components::CMYK), true},
+        {"progressive CMYK file of 6944 x 6944, cut after its first scan",
+         flatFirstScanThenCut(6944, 6944, true, Components::CMYK), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIOError error;
+        const auto source = ImageSource::createWithData(c.file, &error);
+        EXPECT_EQ(source != nullptr, c.read) << error.message;
+        if (!c.read) {
+            EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
+            EXPECT_NE(error.message.find("progressive data, which cannot vouch for its size: at most 64 megapixels"),
+                      std::string::npos)
+                << error.message;
+        }
+    }
+    // The photograph itself decodes whole.
+    const auto source = ImageSource::createWithData(cases[0].file);
+    ASSERT_TRUE(source);
+    ImageIOError error;
+    EXPECT_TRUE(source->decodesAtIndex(0, &error)) << error.message;
+}
+
 TEST(ImageIODecode, GreyAndCMYKJPEG) {
     ImageBitmap grey = decoded(writeJPEG(8, 8, JCS_GRAYSCALE, 1, Bytes(64, 120)));
     EXPECT_NEAR(grey.pixels[0], 120, 1);
@@ -296,6 +346,14 @@ TEST(ImageIODecode, GreyAndCMYKJPEG) {
     EXPECT_NEAR(rgb->pixels[2], 255, 2);  // red, in BGRA
     EXPECT_NEAR(rgb->pixels[1], 0, 2);
     EXPECT_NEAR(rgb->pixels[0], 0, 2);
+    // A photograph in four components, stored as CMYK or YCCK, progressive or not, decodes to
+    // its colours.
+    const ImageBitmap photo = samplePhotograph();
+    for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK})
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(std::string(stored == JCS_CMYK ? "CMYK" : "YCCK") + (progressive ? ", progressive" : ""));
+            EXPECT_LT(difference(photo, decoded(cmykJPEG(photo, stored, progressive)), false).mean, 3.0);
+        }
 }
 
 // A JPEG decoded as packed R,G,B holds the R,G,B,A decode's colours, three bytes a pixel,
@@ -452,6 +510,10 @@ TEST(ImageIOErrors, DamagedImageDataIsRefusedWithItsReason) {
         error = decodeError(c.data);
         EXPECT_EQ(error.code, c.code) << error.message;
         EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+        // In the program's words: no library's label with nothing after it, nor the number
+        // libtiff gives a tile as a strip's.
+        EXPECT_EQ(error.message.find(": )"), std::string::npos) << error.message;
+        EXPECT_EQ(error.message.find("4294967295"), std::string::npos) << error.message;
         if (source) {
             EXPECT_FALSE(source->createThumbnailAtIndex(0, 60));
             ImageIOError unkept;
