@@ -2,6 +2,7 @@
 // camera), the shutter and the saving of each photo taken, the square aspect, the flash and
 // the front and back cameras.
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/AmbrelViewController.h"
@@ -25,6 +26,9 @@ namespace {
 // all that time, through the focus, the capture and the indicator's animations: an end waits
 // for its photo.
 std::unique_ptr<NSRunLoopTimedWork> gShutterPress;
+// What the press is, in the person's words: the work's name, and the purpose of everything it
+// starts (its timers are what an end runs for it).
+const std::string kShutterPressWords = "the photo just taken";
 
 void freeShutter() { gShutterPress.reset(); }
 
@@ -109,7 +113,8 @@ void AmbrelViewController::animateCameraButtonAction() {
     // Busy only once a capture really starts: with the preview stopped, or no camera, nothing
     // is taken. The flag is set before the snap, whose completion may come at once and free it.
     if (gShutterPress || !cameraAvailable()) return;
-    gShutterPress = std::make_unique<NSRunLoopTimedWork>("the photo just taken");
+    gShutterPress = std::make_unique<NSRunLoopTimedWork>(kShutterPressWords);
+    const NSRunLoopPurpose purpose(kShutterPressWords);
     std::weak_ptr<UIViewController> weak = weak_from_this();
     const bool started = graphicsView_->animateCameraSnap(
         [this, weak] {

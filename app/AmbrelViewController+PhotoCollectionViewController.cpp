@@ -20,6 +20,7 @@
 #include "model/State.h"
 #include "model/Type.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/NSLocalizedString.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/uikit/UIAlertView.h"
@@ -530,9 +531,12 @@ void AmbrelViewController::reportSaveFailure(const NSErrorPtr& error) {
     // The person's own "no" needs no alert.
     if (error && error->domain() == photos::kPhotosErrorDomain && error->code() == photos::kPhotosErrorUserCancelled)
         return;
-    // Once the program is ending (a photo taken just before it) no window shows the alert.
-    if (error && UIApplication::sharedApplication().isTerminating())
-        std::fprintf(stderr, "tavorin: %s\n", photos::ErrorLine(*error).c_str());
+    // Once the program is ending (a photo taken just before it) no window shows the alert:
+    // standard error says it, in a sentence of its own when the failure came without a reason.
+    if (UIApplication::sharedApplication().isTerminating()) {
+        if (error) std::fprintf(stderr, "tavorin: %s\n", photos::ErrorLine(*error).c_str());
+        else std::fprintf(stderr, "tavorin: the photo could not be saved, and no reason was given.\n");
+    }
     ErrorUtility::sharedInstance().showAlertForShareError(error);
 }
 
@@ -559,9 +563,12 @@ namespace {
 // Indicator on, the work a moment later, and the indicator off with the answer. A failure
 // (no picture, the library's NO) finishes the indicator too, so touches come back, and is
 // said with its reason once the indicator has gone, so the alert takes the next touch.
-void runWithIndicator(std::weak_ptr<UIViewController> owner, const std::shared_ptr<UIView>& host,
+// `words` name the work in the person's words, should the program end while it is under way.
+void runWithIndicator(const std::string& words, std::weak_ptr<UIViewController> owner,
+                      const std::shared_ptr<UIView>& host,
                       std::function<void(AmbrelViewController::ChangeAnswer finish)> work,
                       std::function<void(bool)> completion) {
+    const NSRunLoopPurpose purpose(words);
     AmbrelActivityView::beginAnimateActivityViewInView(host);
     afterDelay(kIndicatorLead, [owner, work, completion] {
         auto finish = [owner, completion](bool ok, const NSErrorPtr& error) {
@@ -601,7 +608,7 @@ AmbrelViewController::ChangeAnswer AmbrelViewController::answerSelecting(ChangeA
 
 void AmbrelViewController::animatePhotoCollectionViewSave(BoolBlock completion, bool copy) {
     runWithIndicator(
-        weak_from_this(), graphicsView_,
+        "the save", weak_from_this(), graphicsView_,
         [this, copy](ChangeAnswer finish) {
             NSErrorPtr error;
             const auto edit = renderSelectedEdit(&error);
@@ -619,7 +626,7 @@ void AmbrelViewController::animatePhotoCollectionViewSave(BoolBlock completion, 
 
 void AmbrelViewController::animatePhotoCollectionViewExport(BoolBlock completion) {
     runWithIndicator(
-        weak_from_this(), graphicsView_,
+        "the save", weak_from_this(), graphicsView_,
         [this](ChangeAnswer finish) {
             NSErrorPtr error;
             const auto edit = renderSelectedEdit(&error);
@@ -632,7 +639,7 @@ void AmbrelViewController::animatePhotoCollectionViewExport(BoolBlock completion
 
 void AmbrelViewController::animatePhotoCollectionViewRevert(BoolBlock completion) {
     runWithIndicator(
-        weak_from_this(), graphicsView_,
+        "the revert", weak_from_this(), graphicsView_,
         [this](ChangeAnswer finish) {
             const NSIndexPath indexPath = photoCollectionView_->selectedIndexPath();
             photoCollectionView_->revertEditingForAssetIndexPath(indexPath, answerSelecting(finish, indexPath));
@@ -643,7 +650,7 @@ void AmbrelViewController::animatePhotoCollectionViewRevert(BoolBlock completion
 void AmbrelViewController::animatePhotoCollectionViewShare(BoolBlock completion) {
     if (!photoCollectionView_) return;
     runWithIndicator(
-        weak_from_this(), graphicsView_,
+        "the photo being shared", weak_from_this(), graphicsView_,
         [this](ChangeAnswer finish) {
             NSErrorPtr error;
             const auto edit = renderSelectedEdit(&error);

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/imageio/ImageIO.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
@@ -107,6 +108,8 @@ Command Parse(const std::vector<std::string>& arguments) {
 }
 
 int Run(const Options& options, const std::string& libraryFolder, std::ostream& out, std::ostream& err) {
+    // Named so, should the import be ended while the library still writes.
+    const NSRunLoopPurpose purpose("the import");
     int failures = 0, refused = 0;
     const std::vector<std::string> files = collect(options.paths, err, &failures, &refused);
 

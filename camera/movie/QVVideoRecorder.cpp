@@ -70,7 +70,7 @@ bool QVVideoRecorder::start(int32_t width, int32_t height, const CGAffineTransfo
         return false;
     }
     numToFinish_ = hasAudio ? 2 : 1;
-    queue_ = dispatch_queue_create("com.quorvin.videoRecorder");
+    queue_ = dispatch_queue_create("the movie being recorded");
     dispatch_async(queue_, [this] { videoPump(); });
     if (hasAudio) dispatch_async(queue_, [this] { audioPump(); });
     return true;

@@ -109,7 +109,7 @@ int AuthorizationStore::requestAccess(AuthorizationService service) {
 
 void AuthorizationStore::requestAccessAsync(AuthorizationService service, std::function<void(int)> handler) {
     if (policy() == AuthorizationPolicy::NeverAnswer) return;
-    static const dispatch_queue_t queue = dispatch_queue_create("tavorin.authorization");
+    static const dispatch_queue_t queue = dispatch_queue_create("the answer to the access request");
     // Decided and recorded now, so the answer does not depend on the store outliving the queue.
     const int state = requestAccess(service);
     dispatch_async(queue, [state, handler = std::move(handler)] {

@@ -102,19 +102,25 @@ private:
 };
 
 // A block as submitted from a thread: a continuous source's runs as one too; any other is
-// work in flight under its queue's label until it has run and is destroyed, its captures first
-// (members go in reverse order).
+// work in flight, named by the purpose it was submitted under or else by its queue's label,
+// until it has run and is destroyed, its captures first (members go in reverse order). It runs
+// under the purpose it was submitted under.
 class SubmittedBlock {
 public:
     SubmittedBlock(const std::string& label, dispatch_block_t block)
-        : work_(tContinuous ? nullptr : std::make_shared<NSRunLoopWork>(label)), block_(std::move(block)) {}
+        : purpose_(NSRunLoopPurpose::current()),
+          work_(tContinuous ? nullptr
+                            : std::make_shared<NSRunLoopWork>(purpose_.words.empty() ? label : purpose_.words)),
+          block_(std::move(block)) {}
 
     void operator()() const {
         ContinuousContext context(work_ == nullptr);
+        NSRunLoopPurpose purpose(purpose_);
         block_();
     }
 
 private:
+    NSRunLoopPurpose::Context purpose_;
     std::shared_ptr<NSRunLoopWork> work_;
     dispatch_block_t block_;
 };
@@ -229,10 +235,10 @@ dispatch_queue_t dispatch_get_main_queue() {
 
 dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long) {
     static const auto& queues = *new std::array<dispatch_queue_t, 4>{
-        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.high", 0),
-        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.default", 1),
-        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.low", 2),
-        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "global.background", 3)};
+        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "work in the background", 0),
+        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "work in the background", 1),
+        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "work in the background", 2),
+        std::make_shared<DispatchQueue>(DispatchQueue::Kind::Global, "work in the background", 3)};
     if (priority >= DISPATCH_QUEUE_PRIORITY_HIGH) return queues[0];
     if (priority >= DISPATCH_QUEUE_PRIORITY_DEFAULT) return queues[1];
     if (priority >= DISPATCH_QUEUE_PRIORITY_LOW) return queues[2];

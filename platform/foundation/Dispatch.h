@@ -9,7 +9,8 @@
 // time-out (groups, semaphores) measure the time-out in real time.
 //
 // Every block handed to a queue other than the main queue is work in flight for a manual
-// clock (NSRunLoop.h), named by the queue's label, from its submission (a timed one's: from
+// clock (NSRunLoop.h), named by the purpose it was submitted under (`NSRunLoopPurpose`) or
+// else by the queue's label (the global queues': "work in the background"), from its submission (a timed one's: from
 // when it falls due) until it has run and is gone, so that the clock waits for it. Whatever a
 // continuous source submits is not: blocks submitted on a thread while a
 // `DispatchContinuousSource` lives there, and everything those blocks submit in turn, because

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,29 @@ NSRunLoopWork::~NSRunLoopWork() {
     loop.wake_.notify_all();
 }
 
+// ---- NSRunLoopPurpose ---------------------------------------------------------------------
+
+namespace {
+thread_local NSRunLoopPurpose::Context tPurpose;
+}  // namespace
+
+NSRunLoopPurpose::NSRunLoopPurpose(std::string words, std::shared_ptr<const NSRunLoopWork> work)
+    : NSRunLoopPurpose(Context{std::move(words), std::move(work)}) {}
+
+NSRunLoopPurpose::NSRunLoopPurpose(Context context) : outer_(std::exchange(tPurpose, std::move(context))) {}
+
+NSRunLoopPurpose::~NSRunLoopPurpose() { tPurpose = std::move(outer_); }
+
+const NSRunLoopPurpose::Context& NSRunLoopPurpose::current() { return tPurpose; }
+
+std::function<void()> NSRunLoopPurpose::carried(std::function<void()> task) {
+    if (tPurpose.words.empty() && !tPurpose.work) return task;
+    return [context = tPurpose, task = std::move(task)] {
+        NSRunLoopPurpose purpose(context);
+        task();
+    };
+}
+
 // ---- NSTimer ------------------------------------------------------------------------------
 
 NSTimer::NSTimer(NSTimeInterval interval, bool repeats, Block block, std::any userInfo)
@@ -67,12 +91,17 @@ std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval 
 
 void NSTimer::fire() {
     Block block;
+    std::string purpose;
     {
         std::lock_guard lock(NSRunLoop::mainRunLoop().mutex_);
         if (!valid_) return;
         block = block_;  // a copy: the block may invalidate (and so release) the timer's own
+        purpose = purpose_;
     }
-    if (block) block(*this);
+    if (block) {
+        NSRunLoopPurpose carried(NSRunLoopPurpose::Context{std::move(purpose), nullptr});
+        block(*this);
+    }
     if (!repeats_) invalidate();
 }
 
@@ -178,6 +207,7 @@ bool NSRunLoop::modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) con
 
 void NSRunLoop::performBlock(Task task) {
     if (!task) return;
+    task = NSRunLoopPurpose::carried(std::move(task));
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
     wake_.notify_all();
@@ -189,6 +219,7 @@ void NSRunLoop::scheduleLocked(const std::shared_ptr<NSTimer>& timer) {
         timer->anchor_ = timer->fireDate_;
         timer->count_ = 0;
     }
+    if (!timer->repeats_ && timer->purpose_.empty()) timer->purpose_ = NSRunLoopPurpose::current().words;
     timer->order_ = nextOrder_++;
     timer->scheduled_ = true;
     timer->runLoop_ = this;
@@ -272,10 +303,12 @@ bool NSRunLoop::nextEventDate(NSTimeInterval* date, const NSRunLoopMode& mode) c
     return nextDueLocked(mode, date);
 }
 
-bool NSRunLoop::nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date) const {
+bool NSRunLoop::nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date,
+                              const std::set<std::string>* only) const {
     bool found = false;
     for (const auto& t : timers_) {
         if (!t->valid_ || !modeMatches(*t, mode)) continue;
+        if (only && !only->count(t->purpose_)) continue;
         if (!found || t->fireDate_ < *date) *date = t->fireDate_;
         found = true;
     }
@@ -292,7 +325,16 @@ bool NSRunLoop::runPostedTasks() {
     return !tasks.empty();
 }
 
-bool NSRunLoop::runOnce(const NSRunLoopMode& mode) {
+bool NSRunLoop::runOnce(const NSRunLoopMode& mode) { return runPass(mode, nullptr); }
+
+std::set<std::string> NSRunLoop::timedWorkNamesLocked() const {
+    std::set<std::string> names;
+    for (const auto& [id, name] : timedWork_)
+        if (!name.empty()) names.insert(name);
+    return names;
+}
+
+bool NSRunLoop::runPass(const NSRunLoopMode& mode, const std::set<std::string>* only) {
     NSRunLoopMode previousMode;
     {
         std::lock_guard lock(mutex_);
@@ -308,13 +350,15 @@ bool NSRunLoop::runOnce(const NSRunLoopMode& mode) {
         std::lock_guard lock(mutex_);
         NSTimeInterval now = nowLocked();
         for (const auto& t : timers_)
-            if (t->valid_ && t->fireDate_ <= now && modeMatches(*t, mode)) due.push_back(t);
+            if (t->valid_ && t->fireDate_ <= now && modeMatches(*t, mode) && (!only || only->count(t->purpose_)))
+                due.push_back(t);
         std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
             return a->fireDate_ != b->fireDate_ ? a->fireDate_ < b->fireDate_ : a->order_ < b->order_;
         });
     }
     for (const auto& timer : due) {
         NSTimer::Block block;
+        std::string purpose;
         {
             std::lock_guard lock(mutex_);
             NSTimeInterval now = nowLocked();
@@ -332,14 +376,18 @@ bool NSRunLoop::runOnce(const NSRunLoopMode& mode) {
                 timer->fireDate_ = kNever;
             }
             block = timer->block_;
+            purpose = timer->purpose_;
         }
         ran = true;
-        if (block) block(*timer);
+        if (block) {
+            NSRunLoopPurpose carried(NSRunLoopPurpose::Context{std::move(purpose), nullptr});
+            block(*timer);
+        }
         if (!timer->repeats_) timer->invalidate();
     }
 
     std::vector<Observer> observers;
-    {
+    if (!only) {
         std::lock_guard lock(mutex_);
         for (const auto& o : observers_) observers.push_back(o.second);
     }
@@ -397,19 +445,22 @@ void NSRunLoop::settle(const NSRunLoopMode& mode) {
 
 bool NSRunLoop::runWhileTimedWork(SteadyClock::time_point deadline) {
     for (;;) {
+        std::set<std::string> names;
         {
             std::lock_guard lock(mutex_);
             if (timedWork_.empty()) return true;
+            names = timedWorkNamesLocked();
         }
         // One pass at a time: tasks that keep coming (a live camera's frames) never idle it.
-        runOnce();
+        runPass(NSDefaultRunLoopMode, &names);
         std::unique_lock lock(mutex_);
         if (timedWork_.empty()) return true;
         if (SteadyClock::now() >= deadline) return false;
+        names = timedWorkNamesLocked();
         const std::uint64_t changes = changes_;
         const auto changed = [&] { return timedWork_.empty() || !tasks_.empty() || changes_ != changes; };
         NSTimeInterval next = 0;
-        const bool due = nextDueLocked(NSDefaultRunLoopMode, &next);
+        const bool due = nextDueLocked(NSDefaultRunLoopMode, &next, &names);
         if (!manual_) {
             wake_.wait_until(lock, due ? std::min(deadline, realTimePoint(next)) : deadline, changed);
         } else if (!work_.empty()) {
@@ -426,14 +477,15 @@ bool NSRunLoop::runWhileTimedWork(SteadyClock::time_point deadline) {
 }
 
 bool NSRunLoop::finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left) {
-    if (!runWhileTimedWork(deadline)) {
-        std::lock_guard lock(mutex_);
-        if (left) *left = workInFlightLocked(true);
-        return false;
-    }
     for (;;) {
+        if (!runWhileTimedWork(deadline)) {
+            std::lock_guard lock(mutex_);
+            if (left) *left = workInFlightLocked(true);
+            return false;
+        }
         runPostedTasks();
         std::unique_lock lock(mutex_);
+        if (!timedWork_.empty()) continue;  // a task started some: it runs through its timers
         if (work_.empty()) {
             // Work posts its answers before it ends: they have run, unless they came in
             // meanwhile. One more pass runs them; tasks newer than that (a live camera's
@@ -442,12 +494,12 @@ bool NSRunLoop::finishWorkInFlight(std::chrono::steady_clock::time_point deadlin
             lock.unlock();
             runPostedTasks();
             lock.lock();
-            if (work_.empty()) return true;
+            if (work_.empty() && timedWork_.empty()) return true;
             continue;  // an answer started more work
         }
         if (SteadyClock::now() >= deadline ||
             !wake_.wait_until(lock, deadline, [&] { return work_.empty() || !tasks_.empty(); })) {
-            if (left) *left = workInFlightLocked();
+            if (left) *left = workInFlightLocked(true);
             return false;
         }
     }

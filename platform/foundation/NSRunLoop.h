@@ -70,11 +70,43 @@ private:
 // Work under way on the main thread that goes on through the clock (timers, animations)
 // before it hands anything to a queue: a shutter press until its photo is saved. A manual
 // clock's settle does not wait for it, since the clock must move for it to go on; the end
-// does, keeping the loop running as before (timers, animations, observers) until none is
-// left. Main thread only.
+// does, running the main queue and the timers that carry the work's name as their purpose
+// (see `NSRunLoopPurpose`) until none is left. Main thread only.
 class NSRunLoopTimedWork : public NSRunLoopWork {
 public:
     explicit NSRunLoopTimedWork(std::string name) : NSRunLoopWork(std::move(name), true) {}
+};
+
+// What the work a thread starts is for, in the person's words ("the photo just taken", "the
+// import", "the save"), while an `NSRunLoopPurpose` lives on that thread. What is started
+// meanwhile carries it on and runs under it, so that what that starts in turn carries it too:
+// a block handed to a queue (named by it as work in flight instead of by its queue's label,
+// Dispatch.h), a task posted to the main queue, a one-shot timer or delayed perform (a
+// repeating timer outlives any one piece of work and carries none). A purpose may hold a
+// piece of work, which then stays alive until every block and task started under it has run
+// (a volume-key press until what it posted has reached the application); timers carry only
+// the words. The end runs, besides the main queue, only the timers that carry the words of
+// timed work still under way (`finishWorkInFlight`).
+class NSRunLoopPurpose {
+public:
+    struct Context {
+        std::string words;
+        std::shared_ptr<const NSRunLoopWork> work;
+    };
+    explicit NSRunLoopPurpose(std::string words, std::shared_ptr<const NSRunLoopWork> work = nullptr);
+    // Puts a carried purpose (or none) back in force.
+    explicit NSRunLoopPurpose(Context context);
+    ~NSRunLoopPurpose();
+    NSRunLoopPurpose(const NSRunLoopPurpose&) = delete;
+    NSRunLoopPurpose& operator=(const NSRunLoopPurpose&) = delete;
+
+    // The purpose in force on this thread; empty words and no work when none is.
+    static const Context& current();
+    // The task as it runs under the purpose in force now (the task itself when none is).
+    static std::function<void()> carried(std::function<void()> task);
+
+private:
+    Context outer_;
 };
 
 // A manual clock's move that waited `settleLimit` for work in flight; `what()` names it.
@@ -133,6 +165,7 @@ private:
     std::int64_t count_ = 0;
     NSTimeInterval fireDate_ = 0;
     std::uint64_t order_ = 0;  // scheduling order among timers due at the same time
+    std::string purpose_;      // the words a one-shot timer carries (NSRunLoopPurpose)
     std::set<NSRunLoopMode> modes_;
     NSRunLoop* runLoop_ = nullptr;
     const void* performTarget_ = nullptr;  // set for delayed performs
@@ -172,12 +205,14 @@ public:
     // Manual clock: serves the main queue until no work is in flight, then runs until idle
     // (see the top); the clock stays. Throws `NSRunLoopSettleTimeout` past the limit.
     void settle(const NSRunLoopMode& mode = NSDefaultRunLoopMode);
-    // The end of the process (ProcessEnd.h), on either clock: first runs the loop as before
-    // (a manual clock moved from one due timer to the next) while any `NSRunLoopTimedWork` is
-    // alive; then serves the main queue, but no timer or observer, so that nothing new starts,
-    // until no work is in flight (its answers posted to the main queue run too) or the
-    // real-time deadline passes. False when work was still in flight then, named in `left` as
-    // in `NSRunLoopSettleTimeout`.
+    // The end of the process (ProcessEnd.h), on either clock: while any `NSRunLoopTimedWork`
+    // is alive, runs the main queue and the timers that carry a timed work's name as their
+    // purpose, and nothing else (no other timer, no observer: the display link, animations and
+    // prompts do not go on), a manual clock moved from one such timer to the next; and serves
+    // the main queue, with no timer or observer, so that nothing new starts, until no work is
+    // in flight (its answers posted to the main queue run too), and timed work a task started
+    // meanwhile is run as well, until neither is left or the real-time deadline passes. False
+    // when work was still in flight then, named in `left` as in `NSRunLoopSettleTimeout`.
     bool finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left);
     // Runs until the date (waiting for work with a real clock, advancing a manual one) or
     // until `stop`.
@@ -226,13 +261,18 @@ private:
     // The names of the work in flight (the timed work too, when asked), each with its count
     // ("a, b (2)"); lock held.
     std::string workInFlightLocked(bool timed = false) const;
-    // The end's first part (see `finishWorkInFlight`): false when timed work was still alive
-    // at the deadline.
+    // The end's part for timed work (see `finishWorkInFlight`): false when timed work was
+    // still alive at the deadline.
     bool runWhileTimedWork(std::chrono::steady_clock::time_point deadline);
+    // One pass; with `only`, of the main queue and the timers carrying one of its purposes,
+    // and no observer.
+    bool runPass(const NSRunLoopMode& mode, const std::set<std::string>* only);
+    std::set<std::string> timedWorkNamesLocked() const;
     bool modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) const;  // lock held
     void scheduleLocked(const std::shared_ptr<NSTimer>& timer);               // lock held
     void removeLocked(NSTimer& timer);                                        // lock held
-    bool nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date) const;
+    bool nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date,
+                       const std::set<std::string>* only = nullptr) const;
     NSTimeInterval nowLocked() const;
     // A null key matches every key.
     void cancelPerforms(const void* target, const std::string* key);

@@ -72,7 +72,7 @@ std::shared_ptr<PHPhotoLibrary> PHPhotoLibrary::openAt(const std::string& folder
     library->store_ = std::move(store);
     library->thumbnails_ = std::make_unique<ThumbnailCache>(ThumbnailCache::standardFolder());
     library->options_ = options;
-    library->queue_ = dispatch_queue_create("tavorin.photolibrary");
+    library->queue_ = dispatch_queue_create("the photo library's work");
     library->dataVersion_ = library->store_->dataVersion();
     if (options.pollsOtherProcesses) {
         std::weak_ptr<PHPhotoLibrary> weak = library;

@@ -78,6 +78,7 @@ int UIApplicationMain(const UIApplicationRunOptions& options, std::unique_ptr<UI
         }
     }
     UIApplication& application = UIApplication::sharedApplication();
+    UIInputDriver::deliverVolumePresses();
     application.terminate();
     loop.runUntilIdle();
     // While the application's objects are all still there: what its work may touch.

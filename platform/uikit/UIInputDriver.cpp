@@ -1,11 +1,16 @@
 #include "platform/uikit/UIInputDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIAlertPresentation.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINoticePresentation.h"
@@ -31,8 +36,25 @@ UIInputDriver::VolumeButtonAction& volumeButtonAction() {
     return action;
 }
 
+// The volume-key presses whose answers have not all run yet. Main thread only.
+std::vector<std::weak_ptr<const NSRunLoopWork>>& pressesUnderWay() {
+    static std::vector<std::weak_ptr<const NSRunLoopWork>> presses;
+    return presses;
+}
+
 void pressVolumeButton(bool up) {
-    if (const auto& action = volumeButtonAction()) action(up);
+    const auto& action = volumeButtonAction();
+    if (!action) return;
+    // Work under way from the press, as a click's is from the click: the press reaches the
+    // application only through what it posts to the main queue, and an end that came
+    // meanwhile would find nothing under way and lose the photo it takes. The work lives
+    // until all that has run; the shutter's own work then holds the photo.
+    const std::string words = "the volume-key press";
+    auto press = std::make_shared<NSRunLoopTimedWork>(words);
+    std::erase_if(pressesUnderWay(), [](const auto& weak) { return weak.expired(); });
+    pressesUnderWay().push_back(press);
+    const NSRunLoopPurpose purpose(words, std::move(press));
+    action(up);
 }
 
 }  // namespace
@@ -287,9 +309,22 @@ void UIInputDriver::restored() {
 }
 
 void UIInputDriver::closed() {
+    deliverVolumePresses();
     window_->cancelAllTouches(now());
     UIApplication::sharedApplication().terminate();
     NSRunLoop::mainRunLoop().stop();
+}
+
+void UIInputDriver::deliverVolumePresses() {
+    // Within a second: what a press posts runs in a pass or two of the main queue.
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto underWay = [] {
+        std::erase_if(pressesUnderWay(), [](const auto& weak) { return weak.expired(); });
+        return !pressesUnderWay().empty();
+    };
+    while (underWay() && std::chrono::steady_clock::now() < giveUp)
+        if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------

@@ -129,8 +129,13 @@ public:
     void focusChanged(bool focused);
     void minimised();
     void restored();
-    // Terminates the application; the shown window's loop then ends.
+    // Terminates the application once the volume-key presses before it have reached the
+    // application (a press just before a close is taken, as a click is); the shown window's
+    // loop then ends.
     void closed();
+    // Runs the main run loop until what the volume-key presses so far posted has run (at most
+    // a second).
+    static void deliverVolumePresses();
 
     // ---- Screenshots ---------------------------------------------------------------------
     CGImageRef screenshot() const;

@@ -2,7 +2,7 @@
 // with the X server's pointer and keyboard as a person uses it: a click on the shutter takes a
 // photo, a click on the album button shows the grid, F12 keeps a screenshot of what the window
 // shows, and closing the window ends the program, as does SIGTERM, which leaves a photo just
-// taken in the library. Judged by what the X server shows of the window, the screenshot file
+// taken in the library, as a close just after the volume key does. Judged by what the X server shows of the window, the screenshot file
 // and the library's rows.
 #include <gtest/gtest.h>
 
@@ -103,6 +103,24 @@ TEST(Window, ClicksTakeAPhotoAndOpenTheAlbumF12KeepsWhatTheWindowShowsAndClosing
     if (end.status != 0) std::printf("%s", end.err.c_str());
 }
 
+// The program's window found and showing the camera screen at rest.
+void WaitForTheCameraAtRest(XWindowDriver& x, pid_t pid) {
+    ASSERT_TRUE(x.connected());
+    ASSERT_SENTENCE(x.waitForWindow("Tavorin", pid), "the program shows its window, titled Tavorin");
+    const Region disc{phone::kShutter.x - 15, phone::kShutter.y - 15, 30, 30};
+    ASSERT_SENTENCE(
+        XWindowDriver::waitUntil([&] { return x.capture().meanSaturation(disc) > 0.5; }) && x.waitUntilStill(),
+        "the window shows the camera screen at rest");
+}
+
+// The one photo taken is in the library with its edit; otherwise what the program said.
+void ExpectThePhotoKept(const TavorinProfile& profile, const Outcome& end, const std::string& photo) {
+    const std::vector<LibraryRow> rows = profile.photos();
+    EXPECT_SENTENCE(rows.size() == 1u && !rows[0].render.empty() && fs::exists(rows[0].render),
+                    Said(photo, " is in the library with its edit (", rows.size(), " photos)"));
+    if (rows.size() != 1u) std::printf("%s", end.err.c_str());
+}
+
 // SIGTERM soon after a click on the shutter, before the photo reached the library: the end
 // waits for the capture and its save, as for any work under way. The photo was lost, unsaid.
 TEST(Window, SIGTERMRightAfterAClickOnTheShutterStillPutsThePhotoIntoTheLibrary) {
@@ -113,12 +131,7 @@ TEST(Window, SIGTERMRightAfterAClickOnTheShutterStillPutsThePhotoIntoTheLibrary)
     const pid_t pid = profile.start({"--camera", "simulated"}, /*display=*/true);
     TavorinProfile::Started program(profile, pid);
     XWindowDriver x;
-    ASSERT_TRUE(x.connected());
-    ASSERT_SENTENCE(x.waitForWindow("Tavorin", pid), "the program shows its window, titled Tavorin");
-    const Region disc{phone::kShutter.x - 15, phone::kShutter.y - 15, 30, 30};
-    ASSERT_SENTENCE(
-        XWindowDriver::waitUntil([&] { return x.capture().meanSaturation(disc) > 0.5; }) && x.waitUntilStill(),
-        "the window shows the camera screen at rest");
+    ASSERT_NO_FATAL_FAILURE(WaitForTheCameraAtRest(x, pid));
 
     // SIGTERM as soon as the window shows the press taken (the picture's iris closing): a fixed
     // pause could end, on a busy machine, before the click was read at all.
@@ -129,10 +142,29 @@ TEST(Window, SIGTERMRightAfterAClickOnTheShutterStillPutsThePhotoIntoTheLibrary)
     ::kill(pid, SIGTERM);
     const Outcome end = program.finish();
     EXPECT_SENTENCE(end.status == 0, Said("SIGTERM ends the program with status ", end.status));
-    const std::vector<LibraryRow> rows = profile.photos();
-    EXPECT_SENTENCE(rows.size() == 1u && !rows[0].render.empty() && fs::exists(rows[0].render),
-                    Said("the click's photo is in the library with its edit (", rows.size(), " photos)"));
-    if (rows.size() != 1u) std::printf("%s", end.err.c_str());
+    ExpectThePhotoKept(profile, end, "the click's photo");
+}
+
+// The volume key (PageDown) and the window's close at once: the press reaches the application
+// only through the main queue, and the close came first, so the photo was lost, unsaid, with
+// status 0 (none of five kept with 0.05 s between them). Each round a new close just after a
+// press keeps its photo.
+TEST(Window, ClosingTheWindowJustAfterTheVolumeKeyStillPutsItsPhotoIntoTheLibrary) {
+    VirtualDisplay display(hangguard::SecondsLeft());
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    for (int round = 1; round <= 2; ++round) {
+        TavorinProfile profile("close-after-volume-key-" + std::to_string(round));
+        profile.returningUser();
+        const pid_t pid = profile.start({"--camera", "simulated"}, /*display=*/true);
+        TavorinProfile::Started program(profile, pid);
+        XWindowDriver x;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheCameraAtRest(x, pid));
+        x.key("Next");
+        x.close();
+        const Outcome end = program.finish();
+        EXPECT_SENTENCE(end.status == 0, Said("closing the window ends the program with status ", end.status));
+        ExpectThePhotoKept(profile, end, "round " + std::to_string(round) + ": the volume key's photo");
+    }
 }
 
 }  // namespace

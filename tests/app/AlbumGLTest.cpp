@@ -5,7 +5,8 @@
 // why (an unreadable photo, a read-only library), and the
 // home-screen shortcuts, which close the settings and the mode information too; the editing
 // controls brought back to the modes on entering and leaving album editing; peek and pop on the
-// grid and on the edited picture.
+// grid and on the edited picture; a save refused as the program ends said on standard error.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -681,6 +682,25 @@ TEST_F(PeekTest, TheEditedPictureOffersSaveOnlyWhenChangedAndPopsIntoCompare) {
     app->advance(1);
     EXPECT_EQ(screen().graphicsView()->transform(), CGAffineTransformIdentity);
     EXPECT_EQ(peekActions(p), std::vector<std::string>{"no peek"}) << "not over compare";
+}
+
+}  // namespace
+
+namespace {
+
+// A save refused as the program ends is said on standard error, where no window shows its
+// alert, with the library's reason; one refused without a reason was lost unsaid.
+TEST(SaveFailureAsTheProgramEnds, IsSaidOnStandardErrorWithItsReasonOrInASentenceOfItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto sayAtTheEnd = [](const NSErrorPtr& error) {
+        UIApplication::sharedApplication().terminate();
+        AmbrelViewController::reportSaveFailure(error);
+        std::exit(0);
+    };
+    EXPECT_EXIT(sayAtTheEnd(nullptr), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("tavorin: the photo could not be saved, and no reason was given.\n"));
+    EXPECT_EXIT(sayAtTheEnd(PhotoCollectionView::saveError("The disk is full.")), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("The disk is full."));
 }
 
 }  // namespace

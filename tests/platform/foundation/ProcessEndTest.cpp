@@ -4,8 +4,9 @@
 // hold the end, and a continuous source's block already running is finished too; work that
 // does not end within the limit is abandoned, named, with the status, and nothing is torn down
 // under it, nor is the file it was writing (or just making) left beside its target; work that
-// waits for the clock (a shutter press) goes on through its timers, on either clock, and is
-// named when abandoned; after the end no block starts, and one asked for in place still runs
+// waits for the clock (a shutter press) goes on through its own timers, on either clock, while
+// nothing else of the loop runs, and is named when abandoned, as other work is named by its
+// purpose; after the end no block starts, and one asked for in place still runs
 // there.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <future>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -207,19 +209,33 @@ TEST_F(ProcessEndTest, AFileBeingMadeWhenTheEndAbandonsTheWorkIsRemovedOnceItIsK
 
 // A shutter press: its capture comes through a timer, its save runs on a queue, and the busy
 // indicator leaves through another timer once the save is handed on; the press holds timed work
-// from the start until the indicator has gone.
+// from the start until the indicator has gone, and its timers carry its purpose. Beside it, what
+// the program runs of its own: a prompt due meanwhile, a repeating timer (the display link) and
+// an observer, which the end ran as well.
 void PressAndEnd(bool manualClock) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     if (manualClock) loop.useManualClock(0);
     loop.setSettleLimit(Patient());
+    loop.performAfterDelay(nullptr, "prompt", 0.1, [] { std::fputs("a prompt came up\n", stderr); });
+    auto link = NSTimer::scheduledTimerWithTimeInterval(1.0 / 60, true, [](NSTimer&) {
+        static bool said = false;
+        if (!std::exchange(said, true)) std::fputs("the display link ran\n", stderr);
+    });
+    loop.addObserver([] {
+        static bool said = false;
+        if (!std::exchange(said, true)) std::fputs("an observer ran\n", stderr);
+        return false;
+    });
     auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>(
         std::make_unique<NSRunLoopTimedWork>("the photo just taken"));
+    const NSRunLoopPurpose purpose("the photo just taken");
     auto saving = dispatch_queue_create("tavorin.test.saving");
     loop.performAfterDelay(nullptr, "capture", 0.3, [press, saving, &loop] {
         dispatch_async(saving, [] {
             Slowly();
             Landed("the save");
         });
+        // What the capture starts carries its purpose on.
         loop.performAfterDelay(nullptr, "indicator", 0.4, [press] {
             std::fputs("the indicator went\n", stderr);
             press->reset();
@@ -228,13 +244,37 @@ void PressAndEnd(bool manualClock) {
     EndWith(0);
 }
 
-TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughItsTimersAndWhatItHandsOnFinishes) {
+TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughItsOwnTimersAndWhatItHandsOnFinishesWhileNothingElseRuns) {
     for (const bool manual : {false, true}) {
         SCOPED_TRACE(manual ? "the manual clock" : "the real clock");
         EXPECT_EXIT(PressAndEnd(manual), ExitedWithCode(0),
                     AllOf(HasSubstr("the save finished\n"), HasSubstr("the indicator went\n"),
-                          Not(HasSubstr("under the teardown")), Not(HasSubstr("left unfinished"))));
+                          Not(HasSubstr("under the teardown")), Not(HasSubstr("left unfinished")),
+                          Not(HasSubstr("a prompt came up")), Not(HasSubstr("the display link ran")),
+                          Not(HasSubstr("an observer ran"))));
     }
+}
+
+// Work is named for what the person did, the name carried from the purpose to the blocks its
+// blocks hand on and to the main queue's tasks between them, where it said the queue's label.
+TEST_F(ProcessEndTest, WorkLeftUnfinishedIsNamedByThePurposeItWasStartedFor) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop::mainRunLoop().setSettleLimit(0.3);
+            auto library = dispatch_queue_create("tavorin.test.library");
+            {
+                const NSRunLoopPurpose purpose("the import");
+                dispatch_async(library, [library] {
+                    dispatch_async(dispatch_get_main_queue(), [library] {
+                        dispatch_async(library, [] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
+                    });
+                });
+            }
+            EndWith(3);
+        },
+        ExitedWithCode(3),
+        AllOf(HasSubstr("tavorin: ending after 0.3 s with work under way left unfinished: the import\n"),
+              Not(HasSubstr("tavorin.test.library"))));
 }
 
 TEST_F(ProcessEndTest, WorkWaitingForAClockThatBringsNothingIsAbandonedNamed) {

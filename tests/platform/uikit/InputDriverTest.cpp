@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/imageio/ImageIO.h"
 #include "platform/mediaplayer/MPMusicPlayerController.h"
 #include "platform/uikit/UIAlertPresentation.h"
@@ -234,6 +235,24 @@ TEST_F(InputDriverTest, WindowEventsDriveTheLifeCycle) {
               "UIApplicationWillResignActiveNotification UIApplicationDidEnterBackgroundNotification "
               "UIApplicationWillTerminateNotification ");
     EXPECT_EQ(view->phases(), "bc") << "a touch down when the window closes is cancelled";
+}
+
+// A volume key and the window's close in one batch of events: the press reaches the
+// application only through the main queue, so the close came first and the photo the press
+// was to take was lost, unsaid. The close is taken once the press has reached it.
+TEST_F(InputDriverTest, AVolumeKeyJustBeforeTheWindowsCloseReachesTheApplicationBeforeTheEnd) {
+    std::vector<std::string> order;
+    auto center = &NSNotificationCenter::defaultCenter();
+    const auto press =
+        center->addObserverForName(AVSystemControllerSystemVolumeDidChangeNotification, nullptr,
+                                   dispatch_get_main_queue(), [&](const NSNotification&) { order.push_back("press"); });
+    center->addObserver(this, UIApplicationWillTerminateNotification,
+                        [&](const NSNotification&) { order.push_back("end"); });
+    ui.driver->key(*UIKeyPress::named("PageDown"));
+    ui.driver->closed();
+    ASSERT_FALSE(order.empty()) << "the press had not reached the application when the close was taken";
+    EXPECT_EQ(order.front(), "press");
+    center->removeObserver(press.get());
 }
 
 TEST_F(InputDriverTest, InputOnAWindowWhoseFocusWentElsewhereMakesTheApplicationActive) {
