@@ -408,8 +408,10 @@ void NSRunLoop::runUntilIdle(const NSRunLoopMode& mode) {
 std::string NSRunLoop::workInFlightLocked(bool timed) const {
     std::map<std::string, int> counts;
     for (const auto& [id, name] : work_) ++counts[name];
+    // A press and the blocks it handed on are one thing under way, named once.
     if (timed)
-        for (const auto& [id, name] : timedWork_) ++counts[name];
+        for (const auto& [id, name] : timedWork_)
+            if (!counts.count(name)) counts[name] = 1;
     std::string out;
     for (const auto& [name, count] : counts) {
         if (!out.empty()) out += ", ";
@@ -444,6 +446,7 @@ void NSRunLoop::settle(const NSRunLoopMode& mode) {
 }
 
 bool NSRunLoop::runWhileTimedWork(SteadyClock::time_point deadline) {
+    bool whole = false;
     for (;;) {
         std::set<std::string> names;
         {
@@ -452,15 +455,21 @@ bool NSRunLoop::runWhileTimedWork(SteadyClock::time_point deadline) {
             names = timedWorkNamesLocked();
         }
         // One pass at a time: tasks that keep coming (a live camera's frames) never idle it.
-        runPass(NSDefaultRunLoopMode, &names);
+        runPass(NSDefaultRunLoopMode, whole ? nullptr : &names);
         std::unique_lock lock(mutex_);
         if (timedWork_.empty()) return true;
         if (SteadyClock::now() >= deadline) return false;
         names = timedWorkNamesLocked();
+        NSTimeInterval next = 0;
+        const bool own = nextDueLocked(NSDefaultRunLoopMode, &next, &names);
+        // Timed work with no timer of its own left, and nothing in flight for it, waits on
+        // something of the loop's own that began before it (a shutter pressed while a tap's
+        // focus settles waits for that focus): the loop then runs whole, as it would without
+        // the end, rather than never bringing the work to its end.
+        whole = !own && work_.empty();
+        const bool due = own || (whole && nextDueLocked(NSDefaultRunLoopMode, &next));
         const std::uint64_t changes = changes_;
         const auto changed = [&] { return timedWork_.empty() || !tasks_.empty() || changes_ != changes; };
-        NSTimeInterval next = 0;
-        const bool due = nextDueLocked(NSDefaultRunLoopMode, &next, &names);
         if (!manual_) {
             wake_.wait_until(lock, due ? std::min(deadline, realTimePoint(next)) : deadline, changed);
         } else if (!work_.empty()) {

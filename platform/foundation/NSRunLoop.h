@@ -208,7 +208,9 @@ public:
     // The end of the process (ProcessEnd.h), on either clock: while any `NSRunLoopTimedWork`
     // is alive, runs the main queue and the timers that carry a timed work's name as their
     // purpose, and nothing else (no other timer, no observer: the display link, animations and
-    // prompts do not go on), a manual clock moved from one such timer to the next; and serves
+    // prompts do not go on), a manual clock moved from one such timer to the next, unless
+    // none is left while nothing is in flight for it (it waits on something of the loop's that
+    // began before it), when the loop runs whole until one is; and serves
     // the main queue, with no timer or observer, so that nothing new starts, until no work is
     // in flight (its answers posted to the main queue run too), and timed work a task started
     // meanwhile is run as well, until neither is left or the real-time deadline passes. False
@@ -258,8 +260,8 @@ private:
     friend class NSRunLoopWork;
     // The tasks posted so far; true when there were any.
     bool runPostedTasks();
-    // The names of the work in flight (the timed work too, when asked), each with its count
-    // ("a, b (2)"); lock held.
+    // The names of the work in flight (the timed work too, when asked, once under a name the
+    // work in flight does not already give), each with its count ("a, b (2)"); lock held.
     std::string workInFlightLocked(bool timed = false) const;
     // The end's part for timed work (see `finishWorkInFlight`): false when timed work was
     // still alive at the deadline.

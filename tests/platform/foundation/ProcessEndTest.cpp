@@ -255,6 +255,30 @@ TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughItsOwnTimersAndWhatItH
     }
 }
 
+// A press that waits on something of the loop's begun before it (a tap's focus still settling,
+// its timer carrying no purpose of the press's) and has no timer of its own left: the end ran
+// only the press's timers and waited for it to the limit, the photo untaken.
+void PressWaitingOnAnEarlierFocusAndEnd(bool manualClock) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    if (manualClock) loop.useManualClock(0);
+    loop.setSettleLimit(5);
+    auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>();
+    loop.performAfterDelay(nullptr, "focus settled", 0.3, [press] {
+        std::fputs("the focus settled and the photo was taken\n", stderr);
+        press->reset();
+    });
+    *press = std::make_unique<NSRunLoopTimedWork>("the photo just taken");
+    EndWith(0);
+}
+
+TEST_F(ProcessEndTest, APressWaitingOnWhatBeganBeforeItRunsTheWholeLoopUntilItEnds) {
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "the manual clock" : "the real clock");
+        EXPECT_EXIT(PressWaitingOnAnEarlierFocusAndEnd(manual), ExitedWithCode(0),
+                    AllOf(HasSubstr("the focus settled and the photo was taken\n"), Not(HasSubstr("left unfinished"))));
+    }
+}
+
 // Work is named for what the person did, the name carried from the purpose to the blocks its
 // blocks hand on and to the main queue's tasks between them, where it said the queue's label.
 TEST_F(ProcessEndTest, WorkLeftUnfinishedIsNamedByThePurposeItWasStartedFor) {
@@ -277,11 +301,18 @@ TEST_F(ProcessEndTest, WorkLeftUnfinishedIsNamedByThePurposeItWasStartedFor) {
               Not(HasSubstr("tavorin.test.library"))));
 }
 
-TEST_F(ProcessEndTest, WorkWaitingForAClockThatBringsNothingIsAbandonedNamed) {
+// Named once: a press and the save it handed on are one photo under way, where the end said
+// "the photo just taken (2)".
+TEST_F(ProcessEndTest, WorkWaitingForAClockThatBringsNothingIsAbandonedNamedOnceWithWhatItHandedOn) {
     EXPECT_EXIT(
         {
             NSRunLoop::mainRunLoop().setSettleLimit(0.2);
             NSRunLoopTimedWork press("the photo just taken");
+            {
+                const NSRunLoopPurpose purpose("the photo just taken");
+                dispatch_async(dispatch_queue_create("tavorin.test.saving"),
+                               [] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
+            }
             EndWith(3);
         },
         ExitedWithCode(3),

@@ -185,11 +185,12 @@ TEST(RunLoopRealClock, RunUntilDateWaitsForTimersAndStops) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     loop.useRealClock();
     bool fired = false;
+    // Read before the timer is scheduled: its interval counts from the scheduling.
+    const double start = loop.now();
     NSTimer::scheduledTimerWithTimeInterval(0.02, false, [&](NSTimer&) {
         fired = true;
         loop.stop();
     });
-    double start = loop.now();
     loop.runUntilDate(start + 30);
     EXPECT_TRUE(fired);
     EXPECT_GE(loop.now(), start + 0.02);
