@@ -316,9 +316,12 @@ void UIInputDriver::closed() {
 }
 
 void UIInputDriver::deliverVolumePresses() {
-    // Within a second: what a press posts runs in a pass or two of the main queue.
+    // What a press posts runs in a pass or two, each of which may draw a frame: a busy machine
+    // makes them slow, so the wait is the run loop's own patience, not a guess at a frame's time.
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(loop.settleLimit()));
     const auto underWay = [] {
         std::erase_if(pressesUnderWay(), [](const auto& weak) { return weak.expired(); });
         return !pressesUnderWay().empty();

@@ -134,7 +134,7 @@ public:
     // loop then ends.
     void closed();
     // Runs the main run loop until what the volume-key presses so far posted has run (at most
-    // a second).
+    // the run loop's settle limit).
     static void deliverVolumePresses();
 
     // ---- Screenshots ---------------------------------------------------------------------

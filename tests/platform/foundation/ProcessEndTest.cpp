@@ -261,7 +261,7 @@ TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughItsOwnTimersAndWhatItH
 void PressWaitingOnAnEarlierFocusAndEnd(bool manualClock) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     if (manualClock) loop.useManualClock(0);
-    loop.setSettleLimit(5);
+    loop.setSettleLimit(Patient());
     auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>();
     loop.performAfterDelay(nullptr, "focus settled", 0.3, [press] {
         std::fputs("the focus settled and the photo was taken\n", stderr);
