@@ -6,17 +6,12 @@
 
 #include "library/metadata/GeotagSource.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/imageio/ImageIO.h"
 
 namespace ImageMetadataUtility {
 
 namespace {
-
-double now() {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 // The fixed form with ASCII digits, from the thread-safe calendar calls.
 std::string formatted(double seconds, bool utc) {
@@ -50,19 +45,21 @@ Metadata gpsCopy(const Metadata& metadata) {
 std::string softwareName() { return NSBundle::mainBundle().softwareName(); }
 
 void autoPopulateMetadata(Metadata& metadata, int options) {
+    // One reading of the clock: a photo made now is taken, digitized and written at the
+    // same second, even when the clock turns one while its dates are filled.
+    const double moment = WallClock::now();
     if (options & ImageMetadataOptionOrientation) setImageOrientation(metadata, 0);
     // A photo keeps the moment it was taken; one that has none is made now.
     if ((options & ImageMetadataOptionDateOriginal) &&
         !platform::ImagePropertyFind(metadata, platform::kCGImagePropertyExifDictionary,
                                      platform::kCGImagePropertyExifDateTimeOriginal)) {
-        const double moment = now();
         setDateOriginal(metadata, moment);
         setDateDigitized(metadata, moment);
     }
     // The file is written now: its modification date, not a capture date.
     if (options & ImageMetadataOptionDateDigitized)
         setString(metadata, platform::kCGImagePropertyTIFFDictionary, platform::kCGImagePropertyTIFFDateTime,
-                  getLocalFormattedDate(now()));
+                  getLocalFormattedDate(moment));
     // The program that wrote the file. The make and model are the camera's own, stated by
     // the capture or by the photo; none is made up for it.
     if (options & ImageMetadataOptionSoftware) {

@@ -11,6 +11,7 @@
 
 #include "library/metadata/GeotagSource.h"
 #include "library/metadata/NSMutableDictionary+ImageMetadataUtility.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/authorization/AuthorizationStore.h"
 #include "support/SimulatedLocation.h"
 
@@ -66,6 +67,19 @@ TEST_F(ImageMetadataTest, TheFlagsFillTheirEntries) {
     autoPopulateMetadata(located, ImageMetadataOptionLocation);
     EXPECT_TRUE(ImagePropertyFind(located, "{GPS}", "Latitude"));
     EXPECT_DOUBLE_EQ(trueHeading(located), 90);
+}
+
+// A photo made now is taken, digitized and written at one moment, even when the clock
+// turns a second while its dates are filled.
+TEST_F(ImageMetadataTest, ANewPhotosDatesAreOneMomentWhenTheClockTurnsMeanwhile) {
+    double clock = 1'700'000'000.5;
+    WallClock::setSource([&clock] { return clock += 1; });
+    Metadata m;
+    autoPopulateMetadata(m, 30);
+    WallClock::setSource({});
+    ASSERT_TRUE(text(m, "{Exif}", "DateTimeOriginal") && text(m, "{TIFF}", "DateTime"));
+    EXPECT_EQ(*text(m, "{Exif}", "DateTimeOriginal"), *text(m, "{TIFF}", "DateTime"));
+    EXPECT_EQ(*text(m, "{Exif}", "DateTimeDigitized"), *text(m, "{TIFF}", "DateTime"));
 }
 
 // A photo's own camera and capture dates stay whatever the flags: a save states only that
