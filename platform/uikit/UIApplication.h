@@ -113,6 +113,12 @@ public:
     // "will terminate" is posted (once).
     void terminate();
     bool isTerminating() const { return terminating_; }
+    // A test that ended the application puts it back as it found it: running again, in that
+    // state, with nothing posted.
+    void resumeForTesting(UIApplicationState state) {
+        terminating_ = false;
+        state_ = state;
+    }
 
     // Not owned.
     UIApplicationDelegate* delegate() const { return delegate_; }

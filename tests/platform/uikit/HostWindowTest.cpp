@@ -24,6 +24,11 @@ namespace {
 
 class HostWindowTest : public ::testing::Test {
 protected:
+    // Each case leaves the process's one application as it found it, however it ends (a
+    // closed window terminates it).
+    HostWindowTest() : state(UIApplication::sharedApplication().applicationState()) {}
+    ~HostWindowTest() override { UIApplication::sharedApplication().resumeForTesting(state); }
+
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
@@ -73,6 +78,7 @@ protected:
         pushAt(type, shownAt({windowPixel.x / scale, windowPixel.y / scale}));
     }
 
+    const UIApplicationState state;
     TouchHarness ui;
     std::unique_ptr<UIHostWindow> host;
     std::shared_ptr<TouchRecorder> red;

@@ -22,6 +22,11 @@ namespace {
 
 class InputDriverTest : public ::testing::Test {
 protected:
+    // Each case leaves the process's one application as it found it, however it ends (a
+    // closed window terminates it).
+    InputDriverTest() : state(UIApplication::sharedApplication().applicationState()) {}
+    ~InputDriverTest() override { UIApplication::sharedApplication().resumeForTesting(state); }
+
     void SetUp() override {
         view = std::make_shared<TouchRecorder>(CGRectMake(100, 100, 150, 150));
         view->setMultipleTouchEnabled(true);
@@ -36,6 +41,7 @@ protected:
     }
     void TearDown() override { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
+    const UIApplicationState state;
     TouchHarness ui;
     std::shared_ptr<TouchRecorder> view;
     std::vector<NSNotification> posted;
@@ -241,18 +247,21 @@ TEST_F(InputDriverTest, WindowEventsDriveTheLifeCycle) {
 // application only through the main queue, so the close came first and the photo the press
 // was to take was lost, unsaid. The close is taken once the press has reached it.
 TEST_F(InputDriverTest, AVolumeKeyJustBeforeTheWindowsCloseReachesTheApplicationBeforeTheEnd) {
-    std::vector<std::string> order;
+    auto order = std::make_shared<std::vector<std::string>>();
     auto center = &NSNotificationCenter::defaultCenter();
-    const auto press =
-        center->addObserverForName(AVSystemControllerSystemVolumeDidChangeNotification, nullptr,
-                                   dispatch_get_main_queue(), [&](const NSNotification&) { order.push_back("press"); });
-    center->addObserver(this, UIApplicationWillTerminateNotification,
-                        [&](const NSNotification&) { order.push_back("end"); });
+    // As the application hears it, through the main queue; removed however the case ends.
+    struct Observer {
+        std::shared_ptr<void> token;
+        ~Observer() { NSNotificationCenter::defaultCenter().removeObserver(token.get()); }
+    } const press{center->addObserverForName(AVSystemControllerSystemVolumeDidChangeNotification, nullptr,
+                                             dispatch_get_main_queue(),
+                                             [order](const NSNotification&) { order->push_back("press"); })};
+    observe({UIApplicationWillTerminateNotification});
     ui.driver->key(*UIKeyPress::named("PageDown"));
     ui.driver->closed();
-    ASSERT_FALSE(order.empty()) << "the press had not reached the application when the close was taken";
-    EXPECT_EQ(order.front(), "press");
-    center->removeObserver(press.get());
+    ASSERT_FALSE(order->empty()) << "the press had not reached the application when the close was taken";
+    EXPECT_EQ(order->front(), "press");
+    EXPECT_EQ(names(posted), "UIApplicationWillTerminateNotification ") << "and the close was taken after it";
 }
 
 TEST_F(InputDriverTest, InputOnAWindowWhoseFocusWentElsewhereMakesTheApplicationActive) {
