@@ -13,6 +13,7 @@
 #include "model/DeviceUtility.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/uikit/UIApplication.h"
 #include "ui/animation/AnimationUtility.h"
 #include "ui/appearance/AppAppearance.h"
 #include "ui/foundation/DispatchUtility.h"
@@ -23,11 +24,10 @@ namespace {
 
 // One shutter for the process: from an accepted press until that photo's indicator has gone
 // (its saves handed to the library by then, or its failure said). The press is work under way
-// all that time, through the focus, the capture and the indicator's animations: an end waits
-// for its photo.
-std::unique_ptr<NSRunLoopTimedWork> gShutterPress;
-// What the press is, in the person's words: the work's name, and the purpose of everything it
-// starts (its timers are what an end runs for it).
+// all that time, through the focus, the capture and the indicator's animations, and what it
+// hands to the library is done for it (and holds it) until that has run: an end waits for its
+// photo, and names it so.
+std::shared_ptr<NSRunLoopTimedWork> gShutterPress;
 const std::string kShutterPressWords = "the photo just taken";
 
 void freeShutter() { gShutterPress.reset(); }
@@ -112,9 +112,10 @@ void AmbrelViewController::showNoCameraNotice(bool show) {
 void AmbrelViewController::animateCameraButtonAction() {
     // Busy only once a capture really starts: with the preview stopped, or no camera, nothing
     // is taken. The flag is set before the snap, whose completion may come at once and free it.
-    if (gShutterPress || !cameraAvailable()) return;
-    gShutterPress = std::make_unique<NSRunLoopTimedWork>(kShutterPressWords);
-    const NSRunLoopPurpose purpose(kShutterPressWords);
+    // Nor is one begun once the program ends: no input is left to ask for it.
+    if (gShutterPress || !cameraAvailable() || UIApplication::sharedApplication().isTerminating()) return;
+    gShutterPress = std::make_shared<NSRunLoopTimedWork>(kShutterPressWords);
+    const NSRunLoopWork::Doing press(gShutterPress);
     std::weak_ptr<UIViewController> weak = weak_from_this();
     const bool started = graphicsView_->animateCameraSnap(
         [this, weak] {
@@ -151,6 +152,9 @@ void AmbrelViewController::animateShutter(BoolBlock completion) {
 
 void AmbrelViewController::saveCapture(const UIImagePtr& image,
                                        const std::optional<platform::ImageProperties>& metadata) {
+    // Reached through the focus, the capture and the indicator's timers, which carry no work:
+    // the saves are the press's, handed on by hand.
+    const NSRunLoopWork::Doing press(gShutterPress);
     AmbrelAppSettings& settings = AmbrelAppSettings::sharedInstance();
     // A photo the library did not take is said, with the reason; nothing pretends otherwise.
     auto failures = std::make_shared<CaptureFailures>();

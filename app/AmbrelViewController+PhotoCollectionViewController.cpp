@@ -563,14 +563,16 @@ namespace {
 // Indicator on, the work a moment later, and the indicator off with the answer. A failure
 // (no picture, the library's NO) finishes the indicator too, so touches come back, and is
 // said with its reason once the indicator has gone, so the alert takes the next touch.
-// `words` name the work in the person's words, should the program end while it is under way.
+// The change is work under way, named by `words` in the person's words, from the tap until
+// what it hands to the library has run: a program that ends meanwhile finishes it first.
 void runWithIndicator(const std::string& words, std::weak_ptr<UIViewController> owner,
                       const std::shared_ptr<UIView>& host,
                       std::function<void(AmbrelViewController::ChangeAnswer finish)> work,
                       std::function<void(bool)> completion) {
-    const NSRunLoopPurpose purpose(words);
+    auto change = std::make_shared<NSRunLoopTimedWork>(words);
     AmbrelActivityView::beginAnimateActivityViewInView(host);
-    afterDelay(kIndicatorLead, [owner, work, completion] {
+    afterDelay(kIndicatorLead, [owner, work, completion, change] {
+        const NSRunLoopWork::Doing doing(change);
         auto finish = [owner, completion](bool ok, const NSErrorPtr& error) {
             AmbrelActivityView::finishAnimateActivityView([owner, ok, error](bool) {
                 if (!ok && !owner.expired()) AmbrelViewController::reportSaveFailure(error);

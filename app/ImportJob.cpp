@@ -108,8 +108,9 @@ Command Parse(const std::vector<std::string>& arguments) {
 }
 
 int Run(const Options& options, const std::string& libraryFolder, std::ostream& out, std::ostream& err) {
-    // Named so, should the import be ended while the library still writes.
-    const NSRunLoopPurpose purpose("the import");
+    // What the library does for the import is the import's, and named so, should the import
+    // end while the library still writes.
+    const NSRunLoopWork::Doing import(std::make_shared<NSRunLoopWork>("the import"));
     int failures = 0, refused = 0;
     const std::vector<std::string> files = collect(options.paths, err, &failures, &refused);
 

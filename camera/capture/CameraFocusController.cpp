@@ -9,6 +9,7 @@
 #include "engine/view/GraphicsView.h"
 #include "model/DeviceUtility.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/uikit/UIApplication.h"
 
 using namespace platform;
 
@@ -261,7 +262,11 @@ void CameraFocusController::cancelUnlockFocusAndExposureMode() {
     NSRunLoop::mainRunLoop().cancelPreviousPerformRequests(this, kUnlockKey);
 }
 
-void CameraFocusController::unlockFocusAndExposureMode() { unlock(false); }
+void CameraFocusController::unlockFocusAndExposureMode() {
+    // Not while the program ends: a photo still to be taken keeps the focus it was pressed with.
+    if (UIApplication::sharedApplication().isTerminating()) return;
+    unlock(false);
+}
 
 void CameraFocusController::restoreFocusAndExposureToDefault() { unlock(true); }
 

@@ -102,25 +102,25 @@ private:
 };
 
 // A block as submitted from a thread: a continuous source's runs as one too; any other is
-// work in flight, named by the purpose it was submitted under or else by its queue's label,
-// until it has run and is destroyed, its captures first (members go in reverse order). It runs
-// under the purpose it was submitted under.
+// work in flight, done for the work current where it was submitted (NSRunLoop.h) and named by
+// it, or else by its queue's label, until it has run and is destroyed, its captures first
+// (members go in reverse order). It runs for that work, and what it submits or posts in turn
+// is done for it as well.
 class SubmittedBlock {
 public:
     SubmittedBlock(const std::string& label, dispatch_block_t block)
-        : purpose_(NSRunLoopPurpose::current()),
-          work_(tContinuous ? nullptr
-                            : std::make_shared<NSRunLoopWork>(purpose_.words.empty() ? label : purpose_.words)),
+        : for_(tContinuous ? nullptr : NSRunLoopWork::current()),
+          work_(tContinuous ? nullptr : std::make_shared<NSRunLoopWork>(label, for_.get())),
           block_(std::move(block)) {}
 
     void operator()() const {
         ContinuousContext context(work_ == nullptr);
-        NSRunLoopPurpose purpose(purpose_);
+        const NSRunLoopWork::Doing doing(for_);
         block_();
     }
 
 private:
-    NSRunLoopPurpose::Context purpose_;
+    std::shared_ptr<const NSRunLoopWork> for_;
     std::shared_ptr<NSRunLoopWork> work_;
     dispatch_block_t block_;
 };

@@ -9,9 +9,10 @@
 // time-out (groups, semaphores) measure the time-out in real time.
 //
 // Every block handed to a queue other than the main queue is work in flight for a manual
-// clock (NSRunLoop.h), named by the purpose it was submitted under (`NSRunLoopPurpose`) or
-// else by the queue's label (the global queues': "work in the background"), from its submission (a timed one's: from
-// when it falls due) until it has run and is gone, so that the clock waits for it. Whatever a
+// clock (NSRunLoop.h), from its submission (a timed one's: from when it falls due) until it
+// has run and is gone, so that the clock waits for it. It is done for the work current where
+// it was submitted (`NSRunLoopWork::current`), which it holds and is named by, or else named
+// by the queue's label (the global queues': "work in the background"). Whatever a
 // continuous source submits is not: blocks submitted on a thread while a
 // `DispatchContinuousSource` lives there, and everything those blocks submit in turn, because
 // a source that never ends (a live camera's frames on their output's queue) would keep a

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSRunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,11 @@ const std::thread::id gMainThread = std::this_thread::get_id();
 const SteadyClock::time_point gProcessStart = SteadyClock::now();
 
 constexpr NSTimeInterval kMinimumInterval = 0.0001;
+constexpr std::chrono::milliseconds kStopLookout{50};
+
+// Set once the program is asked to end (`stopWaitingForWork`); lock-free, so a signal handler
+// may set it.
+std::atomic<bool> gStopWaitingForWork{false};
 constexpr NSTimeInterval kNever = std::numeric_limits<NSTimeInterval>::infinity();
 
 NSTimeInterval realNow() { return std::chrono::duration<double>(SteadyClock::now() - gProcessStart).count(); }
@@ -32,42 +38,35 @@ bool NSThread::isMainThread() { return std::this_thread::get_id() == gMainThread
 
 // ---- NSRunLoopWork ------------------------------------------------------------------------
 
-NSRunLoopWork::NSRunLoopWork(std::string name, bool waitsForTheClock) : waitsForTheClock_(waitsForTheClock) {
+NSRunLoopWork::NSRunLoopWork(std::string name, const NSRunLoopWork* whole, bool waitsForTheClock)
+    : name_(whole ? whole->name_ : std::move(name)), waitsForTheClock_(waitsForTheClock) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     std::lock_guard lock(loop.mutex_);
     id_ = loop.nextWork_++;
-    (waitsForTheClock_ ? loop.timedWork_ : loop.work_).emplace(id_, std::move(name));
+    whole_ = whole ? whole->whole_ : id_;
+    (waitsForTheClock_ ? loop.timedWork_ : loop.work_).emplace(id_, NSRunLoop::Work{name_, whole_});
+    ++loop.changes_;
+    loop.wake_.notify_all();
 }
 
 NSRunLoopWork::~NSRunLoopWork() {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     std::lock_guard lock(loop.mutex_);
     (waitsForTheClock_ ? loop.timedWork_ : loop.work_).erase(id_);
+    ++loop.changes_;
     loop.wake_.notify_all();
 }
 
-// ---- NSRunLoopPurpose ---------------------------------------------------------------------
-
 namespace {
-thread_local NSRunLoopPurpose::Context tPurpose;
+thread_local std::shared_ptr<const NSRunLoopWork> tCurrentWork;
 }  // namespace
 
-NSRunLoopPurpose::NSRunLoopPurpose(std::string words, std::shared_ptr<const NSRunLoopWork> work)
-    : NSRunLoopPurpose(Context{std::move(words), std::move(work)}) {}
+const std::shared_ptr<const NSRunLoopWork>& NSRunLoopWork::current() { return tCurrentWork; }
 
-NSRunLoopPurpose::NSRunLoopPurpose(Context context) : outer_(std::exchange(tPurpose, std::move(context))) {}
+NSRunLoopWork::Doing::Doing(std::shared_ptr<const NSRunLoopWork> work)
+    : outer_(std::exchange(tCurrentWork, std::move(work))) {}
 
-NSRunLoopPurpose::~NSRunLoopPurpose() { tPurpose = std::move(outer_); }
-
-const NSRunLoopPurpose::Context& NSRunLoopPurpose::current() { return tPurpose; }
-
-std::function<void()> NSRunLoopPurpose::carried(std::function<void()> task) {
-    if (tPurpose.words.empty() && !tPurpose.work) return task;
-    return [context = tPurpose, task = std::move(task)] {
-        NSRunLoopPurpose purpose(context);
-        task();
-    };
-}
+NSRunLoopWork::Doing::~Doing() { tCurrentWork = std::move(outer_); }
 
 // ---- NSTimer ------------------------------------------------------------------------------
 
@@ -91,17 +90,12 @@ std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval 
 
 void NSTimer::fire() {
     Block block;
-    std::string purpose;
     {
         std::lock_guard lock(NSRunLoop::mainRunLoop().mutex_);
         if (!valid_) return;
         block = block_;  // a copy: the block may invalidate (and so release) the timer's own
-        purpose = purpose_;
     }
-    if (block) {
-        NSRunLoopPurpose carried(NSRunLoopPurpose::Context{std::move(purpose), nullptr});
-        block(*this);
-    }
+    if (block) block(*this);
     if (!repeats_) invalidate();
 }
 
@@ -185,6 +179,8 @@ void NSRunLoop::setSettleLimit(NSTimeInterval seconds) {
     settleLimit_ = std::max(seconds, 0.0);
 }
 
+void NSRunLoop::stopWaitingForWork() { gStopWaitingForWork.store(true, std::memory_order_relaxed); }
+
 NSTimeInterval NSRunLoop::settleLimit() const {
     std::lock_guard lock(mutex_);
     return settleLimit_;
@@ -207,9 +203,15 @@ bool NSRunLoop::modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) con
 
 void NSRunLoop::performBlock(Task task) {
     if (!task) return;
-    task = NSRunLoopPurpose::carried(std::move(task));
+    // It runs for the work it was posted for, and for nothing else: not for whatever a pass
+    // that runs it is done for.
+    task = [work = NSRunLoopWork::current(), task = std::move(task)] {
+        const NSRunLoopWork::Doing doing(work);
+        task();
+    };
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    ++changes_;
     wake_.notify_all();
 }
 
@@ -219,7 +221,6 @@ void NSRunLoop::scheduleLocked(const std::shared_ptr<NSTimer>& timer) {
         timer->anchor_ = timer->fireDate_;
         timer->count_ = 0;
     }
-    if (!timer->repeats_ && timer->purpose_.empty()) timer->purpose_ = NSRunLoopPurpose::current().words;
     timer->order_ = nextOrder_++;
     timer->scheduled_ = true;
     timer->runLoop_ = this;
@@ -303,12 +304,10 @@ bool NSRunLoop::nextEventDate(NSTimeInterval* date, const NSRunLoopMode& mode) c
     return nextDueLocked(mode, date);
 }
 
-bool NSRunLoop::nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date,
-                              const std::set<std::string>* only) const {
+bool NSRunLoop::nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date) const {
     bool found = false;
     for (const auto& t : timers_) {
         if (!t->valid_ || !modeMatches(*t, mode)) continue;
-        if (only && !only->count(t->purpose_)) continue;
         if (!found || t->fireDate_ < *date) *date = t->fireDate_;
         found = true;
     }
@@ -325,16 +324,12 @@ bool NSRunLoop::runPostedTasks() {
     return !tasks.empty();
 }
 
-bool NSRunLoop::runOnce(const NSRunLoopMode& mode) { return runPass(mode, nullptr); }
+bool NSRunLoop::runOnce(const NSRunLoopMode& mode) { return runPass(mode); }
 
-std::set<std::string> NSRunLoop::timedWorkNamesLocked() const {
-    std::set<std::string> names;
-    for (const auto& [id, name] : timedWork_)
-        if (!name.empty()) names.insert(name);
-    return names;
-}
-
-bool NSRunLoop::runPass(const NSRunLoopMode& mode, const std::set<std::string>* only) {
+bool NSRunLoop::runPass(const NSRunLoopMode& mode) {
+    // Timers and observers run for no work (tasks for their own): a pass run from inside a
+    // piece of work (a nested wait) does nothing in its name.
+    const NSRunLoopWork::Doing none(nullptr);
     NSRunLoopMode previousMode;
     {
         std::lock_guard lock(mutex_);
@@ -350,15 +345,13 @@ bool NSRunLoop::runPass(const NSRunLoopMode& mode, const std::set<std::string>* 
         std::lock_guard lock(mutex_);
         NSTimeInterval now = nowLocked();
         for (const auto& t : timers_)
-            if (t->valid_ && t->fireDate_ <= now && modeMatches(*t, mode) && (!only || only->count(t->purpose_)))
-                due.push_back(t);
+            if (t->valid_ && t->fireDate_ <= now && modeMatches(*t, mode)) due.push_back(t);
         std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
             return a->fireDate_ != b->fireDate_ ? a->fireDate_ < b->fireDate_ : a->order_ < b->order_;
         });
     }
     for (const auto& timer : due) {
         NSTimer::Block block;
-        std::string purpose;
         {
             std::lock_guard lock(mutex_);
             NSTimeInterval now = nowLocked();
@@ -376,18 +369,14 @@ bool NSRunLoop::runPass(const NSRunLoopMode& mode, const std::set<std::string>* 
                 timer->fireDate_ = kNever;
             }
             block = timer->block_;
-            purpose = timer->purpose_;
         }
         ran = true;
-        if (block) {
-            NSRunLoopPurpose carried(NSRunLoopPurpose::Context{std::move(purpose), nullptr});
-            block(*timer);
-        }
+        if (block) block(*timer);
         if (!timer->repeats_) timer->invalidate();
     }
 
     std::vector<Observer> observers;
-    if (!only) {
+    {
         std::lock_guard lock(mutex_);
         for (const auto& o : observers_) observers.push_back(o.second);
     }
@@ -405,13 +394,15 @@ void NSRunLoop::runUntilIdle(const NSRunLoopMode& mode) {
     while (runOnce(mode)) {}
 }
 
-std::string NSRunLoop::workInFlightLocked(bool timed) const {
-    std::map<std::string, int> counts;
-    for (const auto& [id, name] : work_) ++counts[name];
-    // A press and the blocks it handed on are one thing under way, named once.
+std::string NSRunLoop::workNamesLocked(bool timed) const {
+    // Each piece of work once, with what is done for it (a press and the saves it handed on
+    // are one photo under way); pieces that share a name are counted.
+    std::map<std::uint64_t, const std::string*> wholes;
+    for (const auto& [id, work] : work_) wholes.emplace(work.whole, &work.name);
     if (timed)
-        for (const auto& [id, name] : timedWork_)
-            if (!counts.count(name)) counts[name] = 1;
+        for (const auto& [id, work] : timedWork_) wholes.emplace(work.whole, &work.name);
+    std::map<std::string, int> counts;
+    for (const auto& [whole, name] : wholes) ++counts[*name];
     std::string out;
     for (const auto& [name, count] : counts) {
         if (!out.empty()) out += ", ";
@@ -419,6 +410,11 @@ std::string NSRunLoop::workInFlightLocked(bool timed) const {
         if (count > 1) out += " (" + std::to_string(count) + ")";
     }
     return out;
+}
+
+std::string NSRunLoop::workUnderWay() const {
+    std::lock_guard lock(mutex_);
+    return workNamesLocked(true);
 }
 
 void NSRunLoop::settle(const NSRunLoopMode& mode) {
@@ -433,84 +429,62 @@ void NSRunLoop::settle(const NSRunLoopMode& mode) {
             if (tasks_.empty()) return;
             continue;  // the last work's answer: run it before the clock moves
         }
-        // Tasks may keep coming (a live camera's frames): the limit holds whatever arrives.
+        if (gStopWaitingForWork.load(std::memory_order_relaxed)) return;
+        // Tasks may keep coming (a live camera's frames): the limit holds whatever arrives. A
+        // signal cannot wake the wait: it looks for the stop a twentieth of a second at a time.
         const std::uint64_t changes = changes_;
-        if (SteadyClock::now() >= giveUp ||
-            !wake_.wait_until(lock, giveUp, [&] { return work_.empty() || !tasks_.empty() || changes_ != changes; })) {
+        const auto woken = [&] {
+            return work_.empty() || !tasks_.empty() || changes_ != changes ||
+                   gStopWaitingForWork.load(std::memory_order_relaxed);
+        };
+        bool ended = false;
+        while (!ended && SteadyClock::now() < giveUp)
+            ended = wake_.wait_until(lock, std::min(giveUp, SteadyClock::now() + kStopLookout), woken);
+        if (!ended) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", limit);
             throw NSRunLoopSettleTimeout("still waiting after " + std::string(seconds) +
-                                         " s for work under way: " + workInFlightLocked());
+                                         " s for work under way: " + workNamesLocked(false));
         }
     }
 }
 
-bool NSRunLoop::runWhileTimedWork(SteadyClock::time_point deadline) {
-    bool whole = false;
+bool NSRunLoop::runWhile(const std::function<bool()>& underWay, SteadyClock::time_point deadline) {
     for (;;) {
-        std::set<std::string> names;
+        std::uint64_t seen;
         {
             std::lock_guard lock(mutex_);
-            if (timedWork_.empty()) return true;
-            names = timedWorkNamesLocked();
+            seen = changes_;  // before the question: a change after it ends the wait below
         }
-        // One pass at a time: tasks that keep coming (a live camera's frames) never idle it.
-        runPass(NSDefaultRunLoopMode, whole ? nullptr : &names);
-        std::unique_lock lock(mutex_);
-        if (timedWork_.empty()) return true;
+        if (!underWay()) return true;
         if (SteadyClock::now() >= deadline) return false;
-        names = timedWorkNamesLocked();
+        // One pass at a time: tasks that keep coming (a live camera's frames) never idle it.
+        runPass(NSDefaultRunLoopMode);
+        std::unique_lock lock(mutex_);
         NSTimeInterval next = 0;
-        const bool own = nextDueLocked(NSDefaultRunLoopMode, &next, &names);
-        // Timed work with no timer of its own left, and nothing in flight for it, waits on
-        // something of the loop's own that began before it (a shutter pressed while a tap's
-        // focus settles waits for that focus): the loop then runs whole, as it would without
-        // the end, rather than never bringing the work to its end.
-        whole = !own && work_.empty();
-        const bool due = own || (whole && nextDueLocked(NSDefaultRunLoopMode, &next));
-        const std::uint64_t changes = changes_;
-        const auto changed = [&] { return timedWork_.empty() || !tasks_.empty() || changes_ != changes; };
-        if (!manual_) {
-            wake_.wait_until(lock, due ? std::min(deadline, realTimePoint(next)) : deadline, changed);
-        } else if (!work_.empty()) {
-            // As a settle does: the work's answers come before the clock moves.
-            wake_.wait_until(lock, deadline, [&] { return work_.empty() || changed(); });
-        } else if (!tasks_.empty()) {
-            continue;  // they run before the clock moves
-        } else if (due) {
-            manualNow_ = std::max(manualNow_, next);
-        } else {
-            wake_.wait_until(lock, deadline, changed);
-        }
+        const bool due = nextDueLocked(NSDefaultRunLoopMode, &next);
+        const auto changed = [&] { return changes_ != seen; };
+        // Whatever is ready runs before anything waits or the clock moves.
+        if (!tasks_.empty() || (due && next <= nowLocked())) continue;
+        if (!manual_) wake_.wait_until(lock, due ? std::min(deadline, realTimePoint(next)) : deadline, changed);
+        else if (!work_.empty()) wake_.wait_until(lock, deadline, changed);  // as a settle: it lands first
+        else if (due) manualNow_ = std::max(manualNow_, next);
+        else wake_.wait_until(lock, deadline, changed);
     }
 }
 
-bool NSRunLoop::finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left) {
+bool NSRunLoop::finishWorkUnderWay(SteadyClock::time_point deadline) {
+    const auto underWay = [this] {
+        std::lock_guard lock(mutex_);
+        return !work_.empty() || !timedWork_.empty();
+    };
     for (;;) {
-        if (!runWhileTimedWork(deadline)) {
-            std::lock_guard lock(mutex_);
-            if (left) *left = workInFlightLocked(true);
-            return false;
-        }
+        if (!runWhile(underWay, deadline)) return false;
+        // Work posts its answers before it ends: they have run, unless they came in after the
+        // last pass began. One more pass of the main queue runs them; tasks newer than that (a
+        // live camera's frames) are no answer, and must not keep the end waiting.
         runPostedTasks();
-        std::unique_lock lock(mutex_);
-        if (!timedWork_.empty()) continue;  // a task started some: it runs through its timers
-        if (work_.empty()) {
-            // Work posts its answers before it ends: they have run, unless they came in
-            // meanwhile. One more pass runs them; tasks newer than that (a live camera's
-            // frames) are no answer, and must not keep the end waiting.
-            if (tasks_.empty()) return true;
-            lock.unlock();
-            runPostedTasks();
-            lock.lock();
-            if (work_.empty() && timedWork_.empty()) return true;
-            continue;  // an answer started more work
-        }
-        if (SteadyClock::now() >= deadline ||
-            !wake_.wait_until(lock, deadline, [&] { return work_.empty() || !tasks_.empty(); })) {
-            if (left) *left = workInFlightLocked(true);
-            return false;
-        }
+        if (!underWay()) return true;  // else an answer started more work
     }
 }
 

@@ -49,64 +49,60 @@ inline const NSRunLoopMode NSRunLoopCommonModes = "kCFRunLoopCommonModes";
 
 class NSRunLoop;
 
-// One piece of work in flight on the main run loop's manual clock (see the top), from its
-// making until it is destroyed, on any thread; the name says what it is when the wait for it
-// gives up.
+// Work under way: one piece of work, from its making until it is destroyed, on any thread.
+// A manual clock waits for work in flight (see the top), and the end of the process for all
+// work under way (`finishWorkUnderWay`); either names what it still waits for by the work's
+// name, in the person's words where it is a person's doing ("the photo just taken").
+//
+// What is done for a piece of work belongs to it: while a piece of work is this thread's
+// `current` one (a `Doing` in force, or a task or block running for it), a task posted to the
+// main queue, and a block handed to another queue, are done for it. They hold it, so that it
+// stays under way until all of them have run, and a block is named by it, once with it, as
+// one thing under way. A task or block runs for the work it was posted for, or for none; a
+// timer, a delayed perform or an observer runs for none: what goes on through the clock takes
+// its work along by hand, in a `Doing` of its own.
 class NSRunLoopWork {
 public:
-    explicit NSRunLoopWork(std::string name) : NSRunLoopWork(std::move(name), false) {}
+    // Work in flight of its own, named so.
+    explicit NSRunLoopWork(std::string name) : NSRunLoopWork(std::move(name), nullptr, false) {}
+    // Work in flight done for `whole` (a block handed to a queue for it): named by it, or, when
+    // there is none, by `name`.
+    NSRunLoopWork(std::string name, const NSRunLoopWork* whole) : NSRunLoopWork(std::move(name), whole, false) {}
     ~NSRunLoopWork();
     NSRunLoopWork(const NSRunLoopWork&) = delete;
     NSRunLoopWork& operator=(const NSRunLoopWork&) = delete;
 
+    // The work this thread does now, or null.
+    static const std::shared_ptr<const NSRunLoopWork>& current();
+    // Makes `work` (or none) this thread's current work while it lives.
+    class Doing {
+    public:
+        explicit Doing(std::shared_ptr<const NSRunLoopWork> work);
+        ~Doing();
+        Doing(const Doing&) = delete;
+        Doing& operator=(const Doing&) = delete;
+
+    private:
+        std::shared_ptr<const NSRunLoopWork> outer_;
+    };
+
 protected:
-    NSRunLoopWork(std::string name, bool waitsForTheClock);
+    NSRunLoopWork(std::string name, const NSRunLoopWork* whole, bool waitsForTheClock);
 
 private:
     std::uint64_t id_;
+    std::uint64_t whole_;  // the id of the work this is done for, its own otherwise
+    std::string name_;
     bool waitsForTheClock_;
 };
 
 // Work under way on the main thread that goes on through the clock (timers, animations)
 // before it hands anything to a queue: a shutter press until its photo is saved. A manual
 // clock's settle does not wait for it, since the clock must move for it to go on; the end
-// does, running the main queue and the timers that carry the work's name as their purpose
-// (see `NSRunLoopPurpose`) until none is left. Main thread only.
+// does. Main thread only.
 class NSRunLoopTimedWork : public NSRunLoopWork {
 public:
-    explicit NSRunLoopTimedWork(std::string name) : NSRunLoopWork(std::move(name), true) {}
-};
-
-// What the work a thread starts is for, in the person's words ("the photo just taken", "the
-// import", "the save"), while an `NSRunLoopPurpose` lives on that thread. What is started
-// meanwhile carries it on and runs under it, so that what that starts in turn carries it too:
-// a block handed to a queue (named by it as work in flight instead of by its queue's label,
-// Dispatch.h), a task posted to the main queue, a one-shot timer or delayed perform (a
-// repeating timer outlives any one piece of work and carries none). A purpose may hold a
-// piece of work, which then stays alive until every block and task started under it has run
-// (a volume-key press until what it posted has reached the application); timers carry only
-// the words. The end runs, besides the main queue, only the timers that carry the words of
-// timed work still under way (`finishWorkInFlight`).
-class NSRunLoopPurpose {
-public:
-    struct Context {
-        std::string words;
-        std::shared_ptr<const NSRunLoopWork> work;
-    };
-    explicit NSRunLoopPurpose(std::string words, std::shared_ptr<const NSRunLoopWork> work = nullptr);
-    // Puts a carried purpose (or none) back in force.
-    explicit NSRunLoopPurpose(Context context);
-    ~NSRunLoopPurpose();
-    NSRunLoopPurpose(const NSRunLoopPurpose&) = delete;
-    NSRunLoopPurpose& operator=(const NSRunLoopPurpose&) = delete;
-
-    // The purpose in force on this thread; empty words and no work when none is.
-    static const Context& current();
-    // The task as it runs under the purpose in force now (the task itself when none is).
-    static std::function<void()> carried(std::function<void()> task);
-
-private:
-    Context outer_;
+    explicit NSRunLoopTimedWork(std::string name) : NSRunLoopWork(std::move(name), nullptr, true) {}
 };
 
 // A manual clock's move that waited `settleLimit` for work in flight; `what()` names it.
@@ -165,7 +161,6 @@ private:
     std::int64_t count_ = 0;
     NSTimeInterval fireDate_ = 0;
     std::uint64_t order_ = 0;  // scheduling order among timers due at the same time
-    std::string purpose_;      // the words a one-shot timer carries (NSRunLoopPurpose)
     std::set<NSRunLoopMode> modes_;
     NSRunLoop* runLoop_ = nullptr;
     const void* performTarget_ = nullptr;  // set for delayed performs
@@ -192,6 +187,10 @@ public:
     static constexpr NSTimeInterval kDefaultSettleLimit = 120;
     void setSettleLimit(NSTimeInterval seconds);
     NSTimeInterval settleLimit() const;
+    // The program was asked to end (SIGINT, SIGTERM): from now on a manual clock's moves wait
+    // no longer for work in flight, which the end waits for in its own way, naming it. Safe in
+    // a signal handler; a wait under way notices within a twentieth of a second.
+    static void stopWaitingForWork();
 
     // ---- Running -----------------------------------------------------------------------
     // One pass: the tasks posted so far, then the timers due now, then the observers. Never
@@ -205,17 +204,19 @@ public:
     // Manual clock: serves the main queue until no work is in flight, then runs until idle
     // (see the top); the clock stays. Throws `NSRunLoopSettleTimeout` past the limit.
     void settle(const NSRunLoopMode& mode = NSDefaultRunLoopMode);
-    // The end of the process (ProcessEnd.h), on either clock: while any `NSRunLoopTimedWork`
-    // is alive, runs the main queue and the timers that carry a timed work's name as their
-    // purpose, and nothing else (no other timer, no observer: the display link, animations and
-    // prompts do not go on), a manual clock moved from one such timer to the next, unless
-    // none is left while nothing is in flight for it (it waits on something of the loop's that
-    // began before it), when the loop runs whole until one is; and serves
-    // the main queue, with no timer or observer, so that nothing new starts, until no work is
-    // in flight (its answers posted to the main queue run too), and timed work a task started
-    // meanwhile is run as well, until neither is left or the real-time deadline passes. False
-    // when work was still in flight then, named in `left` as in `NSRunLoopSettleTimeout`.
-    bool finishWorkInFlight(std::chrono::steady_clock::time_point deadline, std::string* left);
+    // The end of the process (ProcessEnd.h), on either clock: runs the loop whole, as it runs
+    // otherwise, until no work is under way (`NSRunLoopWork`), and then the answers the last
+    // work posted to the main queue; a manual clock moves from one due timer to the next while
+    // no work is in flight. It wakes on every change it depends on (a task posted, a timer
+    // scheduled or moved, work begun or ended). False when work was still under way at the
+    // real-time deadline.
+    bool finishWorkUnderWay(std::chrono::steady_clock::time_point deadline);
+    // Runs the loop whole in the same way while `underWay` holds, at most until the real-time
+    // deadline; false when it still held then.
+    bool runWhile(const std::function<bool()>& underWay, std::chrono::steady_clock::time_point deadline);
+    // The work under way, each piece named once with what is done for it, with a count where
+    // several pieces have one name ("a, b (2)"); empty when there is none. Any thread.
+    std::string workUnderWay() const;
     // Runs until the date (waiting for work with a real clock, advancing a manual one) or
     // until `stop`.
     void runUntilDate(NSTimeInterval date, const NSRunLoopMode& mode = NSDefaultRunLoopMode);
@@ -260,21 +261,14 @@ private:
     friend class NSRunLoopWork;
     // The tasks posted so far; true when there were any.
     bool runPostedTasks();
-    // The names of the work in flight (the timed work too, when asked, once under a name the
-    // work in flight does not already give), each with its count ("a, b (2)"); lock held.
-    std::string workInFlightLocked(bool timed = false) const;
-    // The end's part for timed work (see `finishWorkInFlight`): false when timed work was
-    // still alive at the deadline.
-    bool runWhileTimedWork(std::chrono::steady_clock::time_point deadline);
-    // One pass; with `only`, of the main queue and the timers carrying one of its purposes,
-    // and no observer.
-    bool runPass(const NSRunLoopMode& mode, const std::set<std::string>* only);
-    std::set<std::string> timedWorkNamesLocked() const;
+    // The names of the work in flight (and of the work that waits for the clock too, when
+    // asked), each piece of work once (see `workUnderWay`); lock held.
+    std::string workNamesLocked(bool timed) const;
+    bool runPass(const NSRunLoopMode& mode);
     bool modeMatches(const NSTimer& timer, const NSRunLoopMode& mode) const;  // lock held
     void scheduleLocked(const std::shared_ptr<NSTimer>& timer);               // lock held
     void removeLocked(NSTimer& timer);                                        // lock held
-    bool nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date,
-                       const std::set<std::string>* only = nullptr) const;
+    bool nextDueLocked(const NSRunLoopMode& mode, NSTimeInterval* date) const;
     NSTimeInterval nowLocked() const;
     // A null key matches every key.
     void cancelPerforms(const void* target, const std::string* key);
@@ -289,10 +283,16 @@ private:
     std::vector<Task> tasks_;
     std::vector<std::shared_ptr<NSTimer>> timers_;
     std::uint64_t nextOrder_ = 0;
-    std::uint64_t changes_ = 0;  // bumped when a timer is scheduled or moved (wakes a waiting loop)
+    // Bumped on every change a waiting loop depends on: a task posted, a timer scheduled or
+    // moved, work begun or ended.
+    std::uint64_t changes_ = 0;
 
-    std::map<std::uint64_t, std::string> work_;       // work in flight by id
-    std::map<std::uint64_t, std::string> timedWork_;  // work waiting for the clock, by id
+    struct Work {
+        std::string name;
+        std::uint64_t whole;  // what it is done for (its own id when nothing else)
+    };
+    std::map<std::uint64_t, Work> work_;       // work in flight by id
+    std::map<std::uint64_t, Work> timedWork_;  // work waiting for the clock, by id
     std::uint64_t nextWork_ = 1;
     NSTimeInterval settleLimit_ = kDefaultSettleLimit;
     std::vector<std::pair<int, Observer>> observers_;

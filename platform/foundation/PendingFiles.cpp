@@ -29,14 +29,16 @@ struct sigaction previousActions[2];
 
 void removeOnSignal(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
-    RemoveAll();
     const int which = signal == SIGINT ? 0 : 1;
     const struct sigaction& previous = previousActions[which];
+    // A handler of the program's own ends it in its own order (an application finishes its
+    // writes, and its end removes the files of those it abandons): the files are its to keep.
     if (previous.sa_flags & SA_SIGINFO) {
         previous.sa_sigaction(signal, info, context);
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(signal);
     } else {
+        RemoveAll();
         // The default end of the process, with the signal as its cause.
         ::signal(signal, SIG_DFL);
         ::raise(signal);

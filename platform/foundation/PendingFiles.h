@@ -1,8 +1,8 @@
 #pragma once
 // Files being written aside (a temporary file renamed over its target once whole), kept so
-// that they are removed when the process does not see their writes through: when it is
-// stopped by SIGINT or SIGTERM in the middle of a write (the signal then takes its course: the
-// handler that was there before, or the default end of the process), and when its end
+// that they are removed when the process does not see their writes through: when SIGINT or
+// SIGTERM ends it in the middle of a write (a handler the program had before takes the signal
+// instead, and its files with it: the program ends in its own order), and when its end
 // abandons the work still under way (ProcessEnd.h). The removal may run at any moment on any
 // thread, so the paths live in fixed slots that it reads without locks or allocation.
 #include <chrono>

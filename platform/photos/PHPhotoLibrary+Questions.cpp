@@ -8,6 +8,7 @@
 #include "platform/foundation/NSLocalizedString.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/uikit/UIAlertPresentation.h"
+#include "platform/uikit/UIApplication.h"
 
 std::string PHPhotoLibrary::questionTitle(const Question& question) {
     const std::string name = NSBundle::mainBundle().bundleName();
@@ -23,6 +24,8 @@ std::string PHPhotoLibrary::allowButtonTitle(const Question& question) {
 
 void PHPhotoLibrary::askWithAlert(const Question& question, std::function<void(bool allowed)> answer) {
     dispatch_async(dispatch_get_main_queue(), [question, answer = std::move(answer)] {
+        // Nobody is left to answer once the application ends: what was not allowed is not done.
+        if (UIApplication::sharedApplication().isTerminating()) return answer(false);
         auto alert = std::make_shared<UIAlertPresentation>();
         alert->title = questionTitle(question);
         alert->buttons = {

@@ -5,8 +5,10 @@
 // window (UIScriptRunner) and the application ends. Headless, the clock waits for the work
 // the program started (NSRunLoop.h) at most `settleLimit` real seconds at a time, and a `wait`
 // passes in display frames, each giving what runs in real time (a webcam, a program a photo
-// was handed to) a moment too. However it ends, the application's work in flight is finished
-// or abandoned before any of its objects go (ProcessEnd.h).
+// was handed to) a moment too. SIGINT and SIGTERM end either as a closed window does (a script
+// stops before its next line or step, saying so; a second signal takes its usual course).
+// However it ends, the application terminates and its work under way is finished or
+// abandoned before any of its objects go (ProcessEnd.h).
 #include <functional>
 #include <iosfwd>
 #include <memory>

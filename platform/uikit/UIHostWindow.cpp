@@ -85,6 +85,8 @@ std::unique_ptr<UIHostWindow> UIHostWindow::open(UIInputDriver& driver, const st
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;
     };
+    // SIGINT and SIGTERM are the application's to take (UIApplicationMain.h), shown or not.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display for the window");
     // Without a display SDL falls back to a driver that shows nothing; only one asked for by
     // name (the window's own tests) is taken.
@@ -368,6 +370,9 @@ void UIHostWindow::runTurn(double maxWait) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000)));
 }
 
-void UIHostWindow::run() {
-    while (!UIApplication::sharedApplication().isTerminating()) runTurn();
+void UIHostWindow::run(const std::function<bool()>& closeAsked) {
+    while (!UIApplication::sharedApplication().isTerminating()) {
+        if (closeAsked && closeAsked()) driver_.closed();
+        else runTurn();
+    }
 }

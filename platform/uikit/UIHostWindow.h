@@ -22,6 +22,7 @@
 //
 // Without SDL (headless: tests, scripts) the window composes on request through the driver;
 // both show the same pixels.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,8 +70,9 @@ public:
     // began: the rest of a refresh, so that frames follow each other a refresh apart however
     // much of it the turn took (none when it took all), and never more than `maxWait`.
     static double animationWait(double spent, double maxWait);
-    // Turns until the window closes (the application terminates).
-    void run();
+    // Turns until the window closes (the application terminates); once `closeAsked` says so
+    // (SIGINT or SIGTERM came), closes it as its close button would.
+    void run(const std::function<bool()>& closeAsked = nullptr);
     // What the window shows, read back from the renderer: straight RGBA at the shown size.
     std::optional<platform::ImageBitmap> readBack() const;
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,24 +35,22 @@ UIInputDriver::VolumeButtonAction& volumeButtonAction() {
     return action;
 }
 
-// The volume-key presses whose answers have not all run yet. Main thread only.
-std::vector<std::weak_ptr<const NSRunLoopWork>>& pressesUnderWay() {
-    static std::vector<std::weak_ptr<const NSRunLoopWork>> presses;
-    return presses;
+// The newest volume-key press until it has reached the application. Presses reach it in
+// order, so when the newest has, all have. Main thread only.
+std::weak_ptr<const NSRunLoopWork>& pressOnItsWay() {
+    static std::weak_ptr<const NSRunLoopWork> press;
+    return press;
 }
 
 void pressVolumeButton(bool up) {
     const auto& action = volumeButtonAction();
     if (!action) return;
-    // Work under way from the press, as a click's is from the click: the press reaches the
-    // application only through what it posts to the main queue, and an end that came
-    // meanwhile would find nothing under way and lose the photo it takes. The work lives
-    // until all that has run; the shutter's own work then holds the photo.
-    const std::string words = "the volume-key press";
-    auto press = std::make_shared<NSRunLoopTimedWork>(words);
-    std::erase_if(pressesUnderWay(), [](const auto& weak) { return weak.expired(); });
-    pressesUnderWay().push_back(press);
-    const NSRunLoopPurpose purpose(words, std::move(press));
+    // The press reaches the application only through the main queue, as the system's volume
+    // notification does: it is work under way until all it posted there has run (what is
+    // posted for a piece of work holds it), so that a close just after it waits for it.
+    auto press = std::make_shared<NSRunLoopTimedWork>("the volume-key press");
+    pressOnItsWay() = press;
+    const NSRunLoopWork::Doing doing(std::move(press));
     action(up);
 }
 
@@ -309,25 +306,19 @@ void UIInputDriver::restored() {
 }
 
 void UIInputDriver::closed() {
-    deliverVolumePresses();
-    window_->cancelAllTouches(now());
-    UIApplication::sharedApplication().terminate();
-    NSRunLoop::mainRunLoop().stop();
-}
-
-void UIInputDriver::deliverVolumePresses() {
-    // What a press posts runs in a pass or two, each of which may draw a frame: a busy machine
-    // makes them slow, so the wait is the run loop's own patience, not a guess at a frame's time.
+    // The input before the close reaches the application first, as it would have without the
+    // close: a volume key's press is still on its way through the main queue, and the
+    // application that terminates turns its volume buttons off. What a press posts runs in a
+    // pass or two, each of which may draw a frame; a busy machine makes them slow, so the wait
+    // is the run loop's own patience, not a guess at a frame's time.
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(loop.settleLimit()));
-    const auto underWay = [] {
-        std::erase_if(pressesUnderWay(), [](const auto& weak) { return weak.expired(); });
-        return !pressesUnderWay().empty();
-    };
-    while (underWay() && std::chrono::steady_clock::now() < giveUp)
-        if (!loop.runOnce()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop.runWhile([] { return !pressOnItsWay().expired(); }, giveUp);
+    window_->cancelAllTouches(now());
+    UIApplication::sharedApplication().terminate();
+    loop.stop();
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------

@@ -129,13 +129,10 @@ public:
     void focusChanged(bool focused);
     void minimised();
     void restored();
-    // Terminates the application once the volume-key presses before it have reached the
-    // application (a press just before a close is taken, as a click is); the shown window's
-    // loop then ends.
+    // Terminates the application once the input before the close has reached it (a
+    // volume-key press just before a close takes its photo, as a click does); the shown
+    // window's loop then ends.
     void closed();
-    // Runs the main run loop until what the volume-key presses so far posted has run (at most
-    // the run loop's settle limit).
-    static void deliverVolumePresses();
 
     // ---- Screenshots ---------------------------------------------------------------------
     CGImageRef screenshot() const;

@@ -42,11 +42,17 @@ bool UIScriptRunner::runFile(const std::string& path, std::string* error) {
 bool UIScriptRunner::run(std::istream& script, std::string* error) {
     std::string line;
     int number = 1;
+    stoppedAt_ = 0;
     for (; std::getline(script, line); ++number) {
         const std::string reason = runLine(line);
-        if (reason.empty()) continue;
-        if (error) *error = "line " + std::to_string(number) + ": " + reason;
-        return false;
+        if (!reason.empty()) {
+            if (error) *error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        }
+        if (stop_ && stop_()) {
+            stoppedAt_ = number;
+            break;
+        }
     }
     // What the last lines started (a photo being saved) ends before the script does.
     if (const std::string reason = settle(); !reason.empty()) {

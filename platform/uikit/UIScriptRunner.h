@@ -14,7 +14,8 @@
 // negative, and screenshot names plain file names ending in ".png". Each command, and the
 // script's end, first lets the work under way land (on a manual clock, NSRunLoop.h: what the
 // last tap started has finished before the next tap or shot). The run stops at the first line
-// it cannot run, with "line N: " and the reason, which may be work that would not end.
+// it cannot run, with "line N: " and the reason, which may be work that would not end, and
+// after the line under way when it is asked to stop (`setStopRequest`).
 #include <functional>
 #include <istream>
 #include <optional>
@@ -32,6 +33,14 @@ public:
     // mode also lets work of other threads land on the way.
     using Wait = std::function<void(NSTimeInterval seconds)>;
     void setWait(Wait wait) { wait_ = std::move(wait); }
+    // Asked after each line: once it answers yes (the application was asked to end), the run
+    // ends as at the script's end, and `stoppedAtLine` says where. A wait that asks it too
+    // between its steps ends early.
+    using StopRequest = std::function<bool()>;
+    void setStopRequest(StopRequest request) { stop_ = std::move(request); }
+    // The line during or after which a stop came (the last that ran, cut short or not), 0 when
+    // the run was not stopped.
+    int stoppedAtLine() const { return stoppedAt_; }
 
     bool run(std::istream& script, std::string* error = nullptr);
     bool runFile(const std::string& path, std::string* error = nullptr);
@@ -46,6 +55,8 @@ private:
     UIInputDriver& driver_;
     std::string folder_;
     Wait wait_;
+    StopRequest stop_;
+    int stoppedAt_ = 0;
     // Where the finger of `press` is held; nothing while no finger is.
     std::optional<CGPoint> pressed_;
 };

@@ -300,7 +300,8 @@ private:
 };
 
 void RatingPrompt::promptForRating() {
-    if (visibleAlert_) return;
+    // Nobody is there to answer once the program ends; the question waits for the next run.
+    if (visibleAlert_ || UIApplication::sharedApplication().isTerminating()) return;
     if (!alertDelegate_) alertDelegate_ = std::make_shared<AlertDelegate>(this);
     const std::string cancel = cancelButtonLabel();
     visibleAlert_ = UIAlertView::alertView(messageTitle(), message(), alertDelegate_,

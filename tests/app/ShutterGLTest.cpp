@@ -10,6 +10,7 @@
 #include "camera/buttons/FlashButtonView.h"
 #include "platform/imageio/ImageIO.h"
 #include "platform/foundation/NSLocalizedString.h"
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIAlertPresentation.h"
 #include "support/AppHarness.h"
 #include "support/ReadOnlyTree.h"
@@ -99,6 +100,32 @@ TEST_F(ShutterTest, QuickPressesAndTheVolumeKeyTakeOnePhotoEach) {
     app.key("VolumeUp");
     app.advance(3.5);
     EXPECT_EQ(app.photos().size(), 2u);
+}
+
+// A tap on the picture just before the shutter: the shutter waits for that tap's focus, and the
+// photo goes on from the camera's focus observer. What it hands to the library is still the
+// photo's: a wait that gives up on it names the photo alone, where it named "the photo
+// library's work" beside it.
+TEST_F(ShutterTest, APhotoTakenAfterAFocusTapIsNamedAloneWithWhatItHandsToTheLibrary) {
+    app.tap({187, 300});
+    app.tap(AppHarness::phoneShutter());
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    const NSTimeInterval patience = loop.settleLimit();
+    loop.setSettleLimit(0);  // the first step that finds the photo's saves under way says so
+    std::string said, underWay;
+    for (int frame = 0; frame < 150 && said.empty(); ++frame) {
+        try {
+            app.advance(1.0 / 30);
+        } catch (const NSRunLoopSettleTimeout& timeout) {
+            said = timeout.what();
+            underWay = loop.workUnderWay();
+        }
+    }
+    loop.setSettleLimit(patience);
+    EXPECT_EQ(said, "still waiting after 0 s for work under way: the photo just taken");
+    EXPECT_EQ(underWay, "the photo just taken");
+    app.advance(3.5);
+    EXPECT_EQ(app.photos().size(), 1u);
 }
 
 TEST_F(ShutterTest, AStoppedPreviewTakesNothingAndLeavesTheShutterFree) {

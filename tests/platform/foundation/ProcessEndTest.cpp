@@ -4,10 +4,10 @@
 // hold the end, and a continuous source's block already running is finished too; work that
 // does not end within the limit is abandoned, named, with the status, and nothing is torn down
 // under it, nor is the file it was writing (or just making) left beside its target; work that
-// waits for the clock (a shutter press) goes on through its own timers, on either clock, while
-// nothing else of the loop runs, and is named when abandoned, as other work is named by its
-// purpose; after the end no block starts, and one asked for in place still runs
-// there.
+// waits for the clock (a shutter press) goes on as the whole loop runs, on either clock, woken
+// by whatever it waits on, and is named once with what it handed on; the end says what it waits
+// for after a second however long one step takes; after the end no block starts, and one asked
+// for in place still runs there.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using ::testing::AllOf;
+using ::testing::ContainsRegex;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -209,55 +210,39 @@ TEST_F(ProcessEndTest, AFileBeingMadeWhenTheEndAbandonsTheWorkIsRemovedOnceItIsK
 
 // A shutter press: its capture comes through a timer, its save runs on a queue, and the busy
 // indicator leaves through another timer once the save is handed on; the press holds timed work
-// from the start until the indicator has gone, and its timers carry its purpose. Beside it, what
-// the program runs of its own: a prompt due meanwhile, a repeating timer (the display link) and
-// an observer, which the end ran as well.
+// from the start until the indicator has gone, and hands its save on by hand. Beside it, what
+// the program runs of its own (a repeating timer, as the display link) goes on as it would.
 void PressAndEnd(bool manualClock) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     if (manualClock) loop.useManualClock(0);
     loop.setSettleLimit(Patient());
-    loop.performAfterDelay(nullptr, "prompt", 0.1, [] { std::fputs("a prompt came up\n", stderr); });
-    auto link = NSTimer::scheduledTimerWithTimeInterval(1.0 / 60, true, [](NSTimer&) {
-        static bool said = false;
-        if (!std::exchange(said, true)) std::fputs("the display link ran\n", stderr);
-    });
-    loop.addObserver([] {
-        static bool said = false;
-        if (!std::exchange(said, true)) std::fputs("an observer ran\n", stderr);
-        return false;
-    });
-    auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>(
-        std::make_unique<NSRunLoopTimedWork>("the photo just taken"));
-    const NSRunLoopPurpose purpose("the photo just taken");
+    auto link = NSTimer::scheduledTimerWithTimeInterval(1.0 / 60, true, [](NSTimer&) {});
+    auto press = std::make_shared<NSRunLoopTimedWork>("the photo just taken");
     auto saving = dispatch_queue_create("tavorin.test.saving");
     loop.performAfterDelay(nullptr, "capture", 0.3, [press, saving, &loop] {
+        const NSRunLoopWork::Doing doing(press);
         dispatch_async(saving, [] {
             Slowly();
             Landed("the save");
         });
-        // What the capture starts carries its purpose on.
-        loop.performAfterDelay(nullptr, "indicator", 0.4, [press] {
-            std::fputs("the indicator went\n", stderr);
-            press->reset();
-        });
+        loop.performAfterDelay(nullptr, "indicator", 0.4, [press] { std::fputs("the indicator went\n", stderr); });
     });
+    press.reset();  // the capture's timer holds it from here, then the indicator's
     EndWith(0);
 }
 
-TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughItsOwnTimersAndWhatItHandsOnFinishesWhileNothingElseRuns) {
+TEST_F(ProcessEndTest, WorkWaitingForTheClockGoesOnThroughTheLoopAndWhatItHandsOnFinishes) {
     for (const bool manual : {false, true}) {
         SCOPED_TRACE(manual ? "the manual clock" : "the real clock");
         EXPECT_EXIT(PressAndEnd(manual), ExitedWithCode(0),
                     AllOf(HasSubstr("the save finished\n"), HasSubstr("the indicator went\n"),
-                          Not(HasSubstr("under the teardown")), Not(HasSubstr("left unfinished")),
-                          Not(HasSubstr("a prompt came up")), Not(HasSubstr("the display link ran")),
-                          Not(HasSubstr("an observer ran"))));
+                          Not(HasSubstr("under the teardown")), Not(HasSubstr("left unfinished"))));
     }
 }
 
-// A press that waits on something of the loop's begun before it (a tap's focus still settling,
-// its timer carrying no purpose of the press's) and has no timer of its own left: the end ran
-// only the press's timers and waited for it to the limit, the photo untaken.
+// A press that waits on something of the loop's begun before it (a tap's focus still settling)
+// and has no timer of its own left: the end runs the whole loop, as the program would, and the
+// photo is taken when the focus settles.
 void PressWaitingOnAnEarlierFocusAndEnd(bool manualClock) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     if (manualClock) loop.useManualClock(0);
@@ -279,20 +264,103 @@ TEST_F(ProcessEndTest, APressWaitingOnWhatBeganBeforeItRunsTheWholeLoopUntilItEn
     }
 }
 
-// Work is named for what the person did, the name carried from the purpose to the blocks its
-// blocks hand on and to the main queue's tasks between them, where it said the queue's label.
-TEST_F(ProcessEndTest, WorkLeftUnfinishedIsNamedByThePurposeItWasStartedFor) {
+// The same press with work of the program's in flight beside it that posts nothing when it
+// ends: the end slept on until its deadline, as nothing it waited on woke it. A block lasting
+// 0.1 s held the photo to the end's first second, one lasting 1.5 s held it to the limit.
+void PressBesideSilentWorkAndEnd(std::chrono::milliseconds silent) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    loop.setSettleLimit(10);
+    auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>();
+    loop.performAfterDelay(nullptr, "focus settled", 0.3, [press] {
+        std::fputs("the photo was taken\n", stderr);
+        press->reset();
+    });
+    *press = std::make_unique<NSRunLoopTimedWork>("the photo just taken");
+    dispatch_async(dispatch_queue_create("tavorin.test.silent"), [silent] {
+        std::this_thread::sleep_for(silent);
+        std::fputs("the silent work ended\n", stderr);
+    });
+    EndWith(0);
+}
+
+TEST_F(ProcessEndTest, APressIsTakenWhenItsTimerFallsDueWhateverSilentWorkIsInFlightBesideIt) {
+    // Ending before the photo's timer: the end is over before it says anything.
+    EXPECT_EXIT(PressBesideSilentWorkAndEnd(std::chrono::milliseconds(100)), ExitedWithCode(0),
+                AllOf(ContainsRegex("the silent work ended\n(.|\n)*the photo was taken\n"),
+                      Not(HasSubstr("finishing the work under way")), Not(HasSubstr("left unfinished"))));
+    // Ending long after it: the photo comes first.
+    EXPECT_EXIT(
+        PressBesideSilentWorkAndEnd(std::chrono::milliseconds(1500)), ExitedWithCode(0),
+        AllOf(ContainsRegex("the photo was taken\n(.|\n)*the silent work ended\n"), Not(HasSubstr("left unfinished"))));
+}
+
+// A press whose wait has a give-up of its own (the shutter's 2 s) while a tap's focus, begun
+// before it, settles sooner: the photo is taken when the focus settles, as without the end. The
+// end ran only the press's own timers, so the photo waited for the give-up, the focus unsettled.
+void PressWithAGiveUpDuringAFocusAndEnd(bool manualClock) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    if (manualClock) loop.useManualClock(0);
+    loop.setSettleLimit(Patient());
+    auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>();
+    const auto take = [press](const char* how) {
+        if (!*press) return;
+        std::fprintf(stderr, "the photo was taken %s\n", how);
+        press->reset();
+    };
+    loop.performAfterDelay(nullptr, "focus settled", 0.2, [take] { take("with the focus settled"); });
+    *press = std::make_unique<NSRunLoopTimedWork>("the photo just taken");
+    loop.performAfterDelay(nullptr, "give up", 2, [take] { take("unsettled, at the give-up"); });
+    EndWith(0);
+}
+
+TEST_F(ProcessEndTest, AnEndDuringATapsFocusTakesThePhotoWhenTheFocusSettles) {
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "the manual clock" : "the real clock");
+        EXPECT_EXIT(PressWithAGiveUpDuringAFocusAndEnd(manual), ExitedWithCode(0),
+                    AllOf(HasSubstr("the photo was taken with the focus settled\n"), Not(HasSubstr("unsettled")),
+                          Not(HasSubstr("left unfinished"))));
+    }
+}
+
+// One step of the work on the main thread that takes long (a photo's full-resolution render):
+// the end says what it waits for about a second after it began, once, while the step still
+// runs. It said it only between steps, after the render.
+TEST_F(ProcessEndTest, AnEndHeldByOneLongStepSaysWhatItWaitsForWhileTheStepRunsAndOnce) {
+    EXPECT_EXIT(
+        {
+            NSRunLoop& loop = NSRunLoop::mainRunLoop();
+            loop.setSettleLimit(Patient());
+            auto press = std::make_shared<std::unique_ptr<NSRunLoopTimedWork>>(
+                std::make_unique<NSRunLoopTimedWork>("the photo just taken"));
+            loop.performAfterDelay(nullptr, "render", 0.1, [press] {
+                std::this_thread::sleep_for(std::chrono::seconds(4));
+                std::fputs("the render finished\n", stderr);
+                press->reset();
+            });
+            EndWith(0);
+        },
+        ExitedWithCode(0),
+        AllOf(ContainsRegex("tavorin: finishing the work under way before the end: the photo just taken\n"
+                            "(.|\n)*the render finished\n"),
+              Not(ContainsRegex("finishing the work under way(.|\n)*finishing the work under way")),
+              Not(HasSubstr("left unfinished"))));
+}
+
+// Work is named for what the person did: a block handed on for a piece of work, the main
+// queue's tasks between blocks and the blocks they hand on in turn are all its, named once.
+TEST_F(ProcessEndTest, WorkLeftUnfinishedIsNamedOnceByTheWorkItIsDoneFor) {
     EXPECT_EXIT(
         {
             NSRunLoop::mainRunLoop().setSettleLimit(0.3);
             auto library = dispatch_queue_create("tavorin.test.library");
             {
-                const NSRunLoopPurpose purpose("the import");
+                const NSRunLoopWork::Doing import(std::make_shared<NSRunLoopWork>("the import"));
                 dispatch_async(library, [library] {
                     dispatch_async(dispatch_get_main_queue(), [library] {
                         dispatch_async(library, [] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
                     });
                 });
+                dispatch_async(library, [] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
             }
             EndWith(3);
         },
@@ -307,9 +375,9 @@ TEST_F(ProcessEndTest, WorkWaitingForAClockThatBringsNothingIsAbandonedNamedOnce
     EXPECT_EXIT(
         {
             NSRunLoop::mainRunLoop().setSettleLimit(0.2);
-            NSRunLoopTimedWork press("the photo just taken");
+            auto press = std::make_shared<NSRunLoopTimedWork>("the photo just taken");
             {
-                const NSRunLoopPurpose purpose("the photo just taken");
+                const NSRunLoopWork::Doing doing(press);
                 dispatch_async(dispatch_queue_create("tavorin.test.saving"),
                                [] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
             }

@@ -62,6 +62,33 @@ TEST_F(RunLoopTest, TheClocksMovesDoNotWaitForWorkThatWaitsForTheClock) {
     loop.setSettleLimit(limit);
 }
 
+// What runs in a pass runs for the work it was posted for, or for none: a pass run from inside
+// a piece of work (a nested wait) lent its purpose to a task posted for nothing, and a timer
+// counted as the work of whatever had scheduled it. A task holds its work until it has run.
+TEST_F(RunLoopTest, ATaskRunsForTheWorkItWasPostedForAndTimersForNoneEvenInANestedPass) {
+    auto save = std::make_shared<NSRunLoopTimedWork>("the save");
+    const auto record = [this, id = save.get()](const std::string& what) {
+        const NSRunLoopWork* work = NSRunLoopWork::current().get();
+        log.push_back(what + (!work ? " ran for none" : work == id ? " ran for the save" : " ran for other work"));
+    };
+    const std::weak_ptr<NSRunLoopTimedWork> saving = save;
+    loop.performBlock([&] { record("a task posted for none"); });
+    {
+        const NSRunLoopWork::Doing doing(std::move(save));
+        loop.performBlock([&] { record("a task posted for the save"); });
+        loop.performAfterDelay(nullptr, "soon", 0, [&] { record("a timer scheduled for the save"); });
+    }
+    EXPECT_FALSE(saving.expired()) << "the task posted for it holds it";
+    {
+        const NSRunLoopWork::Doing other(std::make_shared<NSRunLoopWork>("the import"));
+        loop.runUntilIdle();  // a wait inside another piece of work
+    }
+    EXPECT_TRUE(saving.expired());
+    EXPECT_EQ(log, (std::vector<std::string>{"a task posted for none ran for none",
+                                             "a task posted for the save ran for the save",
+                                             "a timer scheduled for the save ran for none"}));
+}
+
 TEST_F(RunLoopTest, OneShotTimerIsInvalidatedAfterFiringAndMayInvalidateItselfEarly) {
     auto once = NSTimer::scheduledTimerWithTimeInterval(1, false, [&](NSTimer&) { log.push_back("once"); });
     int count = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +181,44 @@ TEST_F(ApplicationEndTest, SIGTERMToAShownWindowEndsOnceTheWorkLanded) {
                         CloseWindowSoon([] { ::raise(SIGTERM); });
                     }),
                 ExitedWithCode(0), Finished());
+}
+
+// A signal sent from outside a moment after the launch, as a terminal's Ctrl+C or a
+// supervisor's SIGTERM is.
+void SignalSoon(int signal, std::chrono::milliseconds after = std::chrono::milliseconds(200)) {
+    std::thread([signal, after] {
+        std::this_thread::sleep_for(after);
+        ::kill(::getpid(), signal);
+    }).detach();
+}
+
+// A headless script, the program's automation, ended by SIGINT or SIGTERM: it stops where it
+// is, says so, and ends as a closed window does, once the work under way has landed. It died
+// by the signal at once, the work unfinished.
+TEST_F(ApplicationEndTest, SIGINTOrSIGTERMToAHeadlessScriptStopsItAndEndsOnceTheWorkLanded) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        EXPECT_EXIT(Run(Headless("wait 1000\nwait 1\n"),
+                        [signal](WorkingDelegate* delegate) {
+                            SlowWork(delegate);
+                            SignalSoon(signal);
+                        }),
+                    ExitedWithCode(0),
+                    AllOf(HasSubstr(std::string("line 1: stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")),
+                          Finished()));
+    }
+}
+
+// A second signal while the end waits for work that does not end takes the signal's own
+// course, as a person pressing Ctrl+C again expects.
+TEST_F(ApplicationEndTest, ASecondSignalDuringTheEndEndsTheProgramAsTheSignalDoes) {
+    EXPECT_EXIT(Run(Headless("wait 1000\n"),
+                    [](WorkingDelegate* delegate) {
+                        StuckWork(delegate);
+                        SignalSoon(SIGTERM);
+                        SignalSoon(SIGTERM, std::chrono::milliseconds(1500));
+                    }),
+                ::testing::KilledBySignal(SIGTERM), HasSubstr("line 1: stopped by SIGTERM"));
 }
 
 TEST_F(ApplicationEndTest, AFailedLaunchEndsOnceTheWorkLanded) {
