@@ -132,6 +132,39 @@ TEST(AlbumRoad, AnEditSavedInAStrongModeIsThereAfterARelaunchAndARevertGivesTheO
                     Said("the reverted photo looks as the original did (", revertedChange, " apart)"));
 }
 
+// A script whose last line is the save sheet's Save: the save goes on through its indicator's
+// timer before it reaches the library, and the end finished before it, the edit lost unsaid.
+// One whose last line brings up the library's question before a revert: nobody is left to
+// answer it, so the revert is not done, and the end does not wait for an answer.
+TEST(AlbumRoad, ASaveTappedAsTheScriptEndsIsSavedAndARevertLeftUnansweredIsNotDone) {
+    TavorinProfile profile("end-after-save");
+    ImportedPhotograph(profile, kMountains);
+    Script save;
+    save.launch()
+        .openPhoto(0)
+        .editShownPhotoInDramatic()
+        .tap(phone::kEditDone, 1, "Save: the sheet asks how")
+        .tap(phone::kSaveSheetSave, 0, "the sheet's Save, and the script's end");
+    const Outcome saved = profile.runScript(save.text());
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    std::vector<LibraryRow> rows = profile.photos();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_SENTENCE(!rows[0].render.empty() && fs::exists(rows[0].render),
+                    "the save tapped as the script ended put the edit into the library, its render there");
+
+    Script revert;
+    revert.launch().openPhoto(0).editShownPhoto().tap(phone::kEditDone, 0,
+                                                      "Done, which says Revert: the library asks, and the script ends");
+    const Outcome reverted = profile.runScript(revert.text());
+    ASSERT_EQ(reverted.status, 0) << reverted.err;
+    rows = profile.photos();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_SENTENCE(!rows[0].render.empty() && fs::exists(rows[0].render),
+                    "the revert nobody allowed left the edit as it was");
+    EXPECT_SENTENCE(reverted.err.find("left unfinished") == std::string::npos,
+                    Said("the end did not wait for an answer (it says: ", reverted.err, ")"));
+}
+
 TEST(AlbumRoad, AlbumEditingAtNeutralKeepsAColourfulPhotographColourful) {
     TavorinProfile profile("neutral");
     const Screenshot photograph = ImportedPhotograph(profile, kMountains);
