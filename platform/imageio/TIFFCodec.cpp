@@ -200,6 +200,150 @@ void unpremultiply(std::uint8_t* p, std::size_t pixels) {
 
 inline std::uint8_t to8(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
 
+// The bytes of `count` rows of a strip or tile.
+std::uint64_t rowsBytes(TIFF* tif, std::uint32_t count) {
+    return TIFFIsTiled(tif) ? TIFFVTileSize64(tif, count) : TIFFVStripSize64(tif, count);
+}
+
+// A tile reaching past the picture's edges is decoded with its columns beside the picture and
+// its rows below it: a few for an ordinary tile, but a tile far larger than its picture would
+// cost its size, and a band of such tiles its size again for every band down the picture. What
+// the tiles decode outside the picture, over the whole image, may take as much as the
+// picture's own part of what they decode, or kOutside, whichever is more.
+bool outsideAffordable(double outside, double inside) {
+    constexpr double kOutside = 128 << 20;  // bytes
+    return outside <= std::max(kOutside, inside);
+}
+
+// What decoding the current image's tiles costs, over the whole image (bytes): the picture's
+// own part (`inside`), the columns beside the picture in the picture's rows, which any decode
+// of them makes (`beside`), and what lies outside the picture when every tile is decoded to
+// its end, its rows below the picture too (`toTheEnd`). None when the image is not in tiles.
+struct TileReach {
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    double inside = 0, beside = 0, toTheEnd = 0;
+};
+std::optional<TileReach> tileReach(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+    TileReach r;
+    std::uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
+    if (!TIFFIsTiled(tif) || !TIFFGetField(tif, TIFFTAG_TILEWIDTH, &r.tileWidth) ||
+        !TIFFGetField(tif, TIFFTAG_TILELENGTH, &r.tileLength) || r.tileWidth == 0 || r.tileLength == 0 || width == 0 ||
+        height == 0)
+        return std::nullopt;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const std::uint64_t across = (std::uint64_t{width} + r.tileWidth - 1) / r.tileWidth;
+    const std::uint64_t down = (std::uint64_t{height} + r.tileLength - 1) / r.tileLength;
+    const double columns = static_cast<double>(across) * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
+    const auto tile = static_cast<double>(TIFFTileSize64(tif));
+    // Whole tiles in every band but the last, the picture's rows of the last.
+    const auto lastRows = static_cast<std::uint32_t>(height - (down - 1) * r.tileLength);
+    const double rows =
+        columns * (static_cast<double>(down - 1) * tile + static_cast<double>(rowsBytes(tif, lastRows)));
+    r.inside = rows * width / (static_cast<double>(across) * r.tileWidth);
+    r.beside = rows - r.inside;
+    r.toTheEnd = columns * static_cast<double>(down) * tile - r.inside;
+    return r;
+}
+
+// Whether the current image's tiles are decoded to their ends, so that data falling short of
+// them is found out: unless their rows below the picture would cost more than
+// outsideAffordable allows; then the last band of tiles only as far as the picture's rows.
+bool tilesToTheEnd(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+    const std::optional<TileReach> reach = tileReach(tif, width, height);
+    return reach && outsideAffordable(reach->toTheEnd, reach->inside);
+}
+
+// How much of strip or tile `index` the decode reads (`needed`, bytes), how far its data may
+// reach (`limit`: a strip as many rows as a whole strip holds, as libtiff reads a last strip
+// that holds more rows than the picture has left, a tile its size) and whether its data must
+// end there (a tile decoded only as far as the picture's rows is left unread past them).
+struct PieceReach {
+    std::uint64_t needed = 0, limit = 0;
+    bool toItsEnd = true;
+};
+PieceReach pieceReach(TIFF* tif, std::uint32_t index, std::uint32_t width, std::uint32_t height) {
+    if (!TIFFIsTiled(tif)) {
+        std::uint32_t rowsPerStrip = height;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, std::max<std::uint32_t>(height, 1));
+        const std::uint64_t perPlane = (std::uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
+        const std::uint64_t top = perPlane ? index % perPlane * rowsPerStrip : 0;
+        const auto rows =
+            static_cast<std::uint32_t>(top < height ? std::min<std::uint64_t>(rowsPerStrip, height - top) : 0);
+        return {TIFFVStripSize64(tif, rows), TIFFStripSize64(tif), true};
+    }
+    std::uint32_t tileWidth = 1, tileLength = 1;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    tileWidth = std::max<std::uint32_t>(tileWidth, 1), tileLength = std::max<std::uint32_t>(tileLength, 1);
+    const std::uint64_t across = (std::uint64_t{width} + tileWidth - 1) / tileWidth;
+    const std::uint64_t perPlane = across * ((std::uint64_t{height} + tileLength - 1) / tileLength);
+    const std::uint64_t top = perPlane ? index % perPlane / across * tileLength : 0;
+    if (top + tileLength <= height || tilesToTheEnd(tif, width, height))
+        return {TIFFTileSize64(tif), TIFFTileSize64(tif), true};
+    const std::uint64_t within = top < height ? rowsBytes(tif, static_cast<std::uint32_t>(height - top)) : 0;
+    return {within, within, false};
+}
+
+bool deflateCoded(TIFF* tif) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    return compression == COMPRESSION_DEFLATE || compression == COMPRESSION_ADOBE_DEFLATE;
+}
+
+// What is wrong with the Deflate stream of strip or tile `index`, inflated here through zlib as
+// far as the piece reaches, or none: its data ends (or its stream does) before the decode has
+// what it reads of the piece, zlib's words for damage, or a stream that inflates past the
+// piece's limit where it must end there (tiles that all point at one stream of a gigabyte
+// inflated it whole for each of them). libtiff's own words for a piece that libdeflate decodes
+// whole are the same for both ("Decoding error"): a cut tile was called damaged where a cut
+// strip, decoded a row at a time through zlib, was said to end early.
+std::optional<ImageIOError> deflateFault(TIFF* tif, const Memory& memory, std::uint32_t index, const PieceReach& reach,
+                                         std::vector<std::uint8_t>* scratch) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, index), size = TIFFGetStrileByteCount(tif, index);
+    if (offset >= memory.size) return std::nullopt;  // the decode has already failed for such a piece
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return std::nullopt;
+    z.next_in = const_cast<Bytef*>(memory.data + offset);
+    z.avail_in = static_cast<uInt>(std::min<std::uint64_t>({size, memory.size - offset, UINT32_MAX}));
+    // A byte past the limit tells a stream that runs on from one that ends there.
+    const std::uint64_t stop = reach.toItsEnd ? reach.limit + 1 : reach.limit;
+    int state = Z_OK;
+    while (state == Z_OK && z.total_out < stop) {
+        z.next_out = scratch->data();
+        z.avail_out = static_cast<uInt>(std::min<std::uint64_t>(scratch->size(), stop - z.total_out));
+        state = inflate(&z, Z_NO_FLUSH);
+    }
+    const std::uint64_t inflated = z.total_out;
+    const std::string reason = z.msg ? z.msg : state == Z_NEED_DICT ? "a dictionary the file does not hold" : "";
+    inflateEnd(&z);
+    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const std::string where =
+        std::string(TIFFIsTiled(tif) ? "tile " : "strip ") + std::to_string(index + 1) + " of " + std::to_string(count);
+    if (inflated > reach.limit)
+        return makeError(ImageIOErrorCode::Corrupt, "TIFF: the image data is damaged (" + where +
+                                                        " inflates to more than its " + std::to_string(reach.limit) +
+                                                        " bytes)");
+    if (state == Z_OK || (state == Z_STREAM_END && inflated >= reach.needed)) return std::nullopt;
+    if (state == Z_STREAM_END || (state == Z_BUF_ERROR && reason.empty()))  // no more data to inflate
+        return makeError(ImageIOErrorCode::Truncated,
+                         "TIFF: the image data ends before the image does (in " + where + ")");
+    return makeError(ImageIOErrorCode::Corrupt,
+                     "TIFF: the image data is damaged (" + (reason.empty() ? "" : reason + " ") + "in " + where + ")");
+}
+
+// Why strip or tile `index` could not be decoded: a Deflate piece's fault as deflateFault finds
+// it, the decoder's words for anything else.
+ImageIOError pieceFault(const File& f, std::uint32_t index, std::uint32_t width, std::uint32_t height) {
+    if (deflateCoded(f.tif)) {
+        std::vector<std::uint8_t> scratch(1 << 16);
+        if (auto fault = deflateFault(f.tif, f.memory, index, pieceReach(f.tif, index, width, height), &scratch))
+            return *fault;
+    }
+    return f.damaged();
+}
+
 // Chunky 8- or 16-bit RGB or grey in strips: read row by row, keeping alpha straight.
 bool readScanlines(File* f, ImageBitmap* out, DecodedRows* rows, std::uint16_t bits, std::uint16_t spp, bool grey,
                    bool minIsWhite, int alphaKind, ImageIOError* error) {
@@ -215,7 +359,7 @@ bool readScanlines(File* f, ImageBitmap* out, DecodedRows* rows, std::uint16_t b
     const bool bgra = out->format == ImagePixelFormat::BGRA;
     for (std::uint32_t y = 0; y < out->height; ++y) {
         if (TIFFReadScanline(tif, row.data(), y, 0) < 0) {
-            if (error) *error = f->damaged();
+            if (error) *error = pieceFault(*f, TIFFComputeStrip(tif, y, 0), out->width, out->height);
             return false;
         }
         if (!f->pixelsWhole(error)) return false;  // no further: the rest would be grey too
@@ -295,40 +439,16 @@ struct UnwrittenMemory {
     unsigned char* bytes = nullptr;
 };
 
-// The bytes of `count` rows of a strip or tile.
-std::uint64_t rowsBytes(TIFF* tif, std::uint32_t count) {
-    return TIFFIsTiled(tif) ? TIFFVTileSize64(tif, count) : TIFFVStripSize64(tif, count);
-}
-
-// A tile reaching past the picture's edges is decoded with its columns beside the picture and
-// its rows below it: a few for an ordinary tile, but a tile far larger than its picture would
-// cost its size. What a band of tiles decodes outside the picture may take as much as the
-// picture's own part of it, or kOutside, whichever is more.
-bool outsideAffordable(double outside, double inside) {
-    constexpr double kOutside = 128 << 20;  // bytes
-    return outside <= std::max(kOutside, inside);
-}
-
-// Tiles whose columns beside the picture cost more than that even in the picture's rows alone
-// are refused in words, before any of their memory is taken.
+// Tiles whose columns beside the picture cost more than outsideAffordable allows even in the
+// picture's rows alone are refused in words, before any of their memory is taken.
 bool tilesWithinReach(TIFF* tif, std::uint32_t width, std::uint32_t height, ImageIOError* error) {
-    std::uint32_t tileWidth = 0, tileLength = 0;
-    std::uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
-    if (!TIFFIsTiled(tif) || !TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) ||
-        !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || width == 0 || height == 0)
-        return true;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    const std::uint32_t across = (width + tileWidth - 1) / tileWidth;
-    const double band = static_cast<double>(rowsBytes(tif, std::min(tileLength, height))) * across *
-                        (planar == PLANARCONFIG_SEPARATE ? spp : 1);
-    const double reach = static_cast<double>(across) * tileWidth, beside = band * (reach - width) / reach;
-    if (outsideAffordable(beside, band - beside)) return true;
+    const std::optional<TileReach> reach = tileReach(tif, width, height);
+    if (!reach || outsideAffordable(reach->beside, reach->inside)) return true;
     setError(error, ImageIOErrorCode::TooLarge,
-             "TIFF: its tiles reach far past the picture (" + std::to_string(tileWidth) + " x " +
-                 std::to_string(tileLength) + " pixels for a picture of " + std::to_string(width) + " x " +
+             "TIFF: its tiles reach far past the picture (" + std::to_string(reach->tileWidth) + " x " +
+                 std::to_string(reach->tileLength) + " pixels for a picture of " + std::to_string(width) + " x " +
                  std::to_string(height) + "): decoding them would take " +
-                 std::to_string(static_cast<std::uint64_t>(beside) >> 20) + " MB more than the picture");
+                 std::to_string(static_cast<std::uint64_t>(reach->beside) >> 20) + " MB more than the picture");
     return false;
 }
 
@@ -385,14 +505,11 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
                         img->photometric == PHOTOMETRIC_PALETTE;
     const std::uint32_t colours = single ? 1 : 3, planes = img->isContig ? 1 : colours + (img->alpha ? 1 : 0);
     const std::uint32_t across = (out->width + pieceWidth - 1) / pieceWidth;
-    // A tile is decoded to its end, so that data falling short of it is found out, unless its
-    // rows below the picture would cost more than outsideAffordable allows: then its rows within
-    // the picture alone (a strip has none below it).
+    // A tile is decoded to its end, so that data falling short of it is found out, unless the
+    // tiles' rows below the picture would cost more than outsideAffordable allows: then the last
+    // band's rows within the picture alone (a strip has none below it).
     const std::uint64_t withinBytes = rowsBytes(tif, std::min(pieceHeight, out->height));
-    const double band = static_cast<double>(across) * planes,
-                 inside =
-                     static_cast<double>(withinBytes) * band * out->width / (static_cast<double>(across) * pieceWidth);
-    const bool toTheEnd = tiled && outsideAffordable(static_cast<double>(wholeBytes) * band - inside, inside);
+    const bool toTheEnd = tiled && tilesToTheEnd(tif, out->width, out->height);
     const std::uint64_t pieceBytes = toTheEnd || !tiled ? wholeBytes : withinBytes;
     const UnwrittenMemory pieces(
         pieceBytes <= PTRDIFF_MAX / (std::uint64_t{across} * planes) ? pieceBytes * across * planes : 0);
@@ -411,16 +528,17 @@ bool readBands(File* f, TIFFRGBAImage* img, ImageBitmap* out, DecodedRows* rows,
             for (std::uint32_t plane = 0; plane < planes; ++plane) {
                 fax.start();
                 const bool quiet = f->memory.message[0] == 0;
-                const tmsize_t decoded = decodePiece(
-                    f, tiled ? TIFFComputeTile(tif, x * pieceWidth, y, 0, plane) : TIFFComputeStrip(tif, y, plane),
-                    piece(x, plane), toTheEnd ? wholeBytes : rowsBytes(tif, count), rowBytes);
+                const std::uint32_t index =
+                    tiled ? TIFFComputeTile(tif, x * pieceWidth, y, 0, plane) : TIFFComputeStrip(tif, y, plane);
+                const tmsize_t decoded =
+                    decodePiece(f, index, piece(x, plane), toTheEnd ? wholeBytes : rowsBytes(tif, count), rowBytes);
                 // A fax decoder says a bad code as an error and goes on, making the row up: an
                 // error said while a piece decodes fails it, whatever the decoder answers.
                 const bool errorSaid = quiet && f->memory.message[0] != 0;
                 const std::uint64_t reached = fax.reached(piece(x, plane), rowBytes);
                 const bool cut = fax.watching() && (reached < count || f->memory.faxDataEnded);
                 if (errorSaid || (decoded < 0 && !cut)) {
-                    if (error) *error = f->damaged();
+                    if (error) *error = pieceFault(*f, index, out->width, out->height);
                     return false;
                 }
                 if (f->memory.lostPixels[0] != 0 && !(cut && fax.wrongLengthAtEnd(piece(x, plane), rowBytes))) {
@@ -490,7 +608,8 @@ bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error)
             return false;
         }
         const bool bgra = out->format == ImagePixelFormat::BGRA;
-        for (std::uint32_t y = 0; y < out->height; ++y) {
+        std::uint32_t y = 0;
+        for (; y < out->height; ++y) {
             ok = TIFFReadScanline(tif, scanline.data(), y, 0) >= 0;
             whole = f->memory.lostPixels[0] == 0;  // no further: the rest would be grey too
             if (!ok || !whole) break;
@@ -498,7 +617,7 @@ bool readRGBA(File* f, ImageBitmap* out, DecodedRows* rows, ImageIOError* error)
             img.put.contig(&img, reinterpret_cast<std::uint32_t*>(p), 0, y, out->width, 1, 0, 0, scanline.data());
             unpackRGBA(p, out->width, img.alpha != 0, bgra);
         }
-        if (!ok && error) *error = f->damaged();
+        if (!ok && error) *error = pieceFault(*f, TIFFComputeStrip(tif, y, 0), out->width, out->height);
     } else {
         ok = readBands(f, &img, out, rows, &whole, error);
     }
@@ -609,39 +728,18 @@ std::uint64_t imagePixelsHeld(TIFF* tif, std::uint64_t fileSize, std::uint32_t w
 }
 
 // libtiff stops inflating a Deflate strip once its rows are complete, short of the stream's
-// checksum, so damage inside one would pass unseen: each strip is inflated here to its end.
-bool deflateStripsIntact(TIFF* tif, const Memory& memory, ImageIOError* error) {
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (compression != COMPRESSION_DEFLATE && compression != COMPRESSION_ADOBE_DEFLATE) return true;
+// checksum, so damage inside one would pass unseen: each strip or tile is inflated here as far
+// as it reaches (deflateFault), to its end where it is decoded to its end.
+bool deflatePiecesIntact(TIFF* tif, const Memory& memory, std::uint32_t width, std::uint32_t height,
+                         ImageIOError* error) {
+    if (!deflateCoded(tif)) return true;
     const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     std::vector<std::uint8_t> scratch(1 << 16);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t offset = TIFFGetStrileOffset(tif, i), size = TIFFGetStrileByteCount(tif, i);
-        if (offset >= memory.size) continue;  // the decode has already failed for such a strip
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) return true;
-        z.next_in = const_cast<Bytef*>(memory.data + offset);
-        z.avail_in = static_cast<uInt>(std::min<std::uint64_t>({size, memory.size - offset, UINT32_MAX}));
-        int state = Z_OK;
-        while (state == Z_OK) {
-            z.next_out = scratch.data();
-            z.avail_out = static_cast<uInt>(scratch.size());
-            state = inflate(&z, Z_NO_FLUSH);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (auto fault = deflateFault(tif, memory, i, pieceReach(tif, i, width, height), &scratch)) {
+            if (error) *error = *fault;
+            return false;
         }
-        const std::string reason = state == Z_STREAM_END ? "" : z.msg ? z.msg : "";
-        inflateEnd(&z);
-        if (state == Z_STREAM_END) continue;
-        const std::string where =
-            std::string(TIFFIsTiled(tif) ? "tile " : "strip ") + std::to_string(i + 1) + " of " + std::to_string(count);
-        if (reason.empty())  // no more data to inflate
-            setError(error, ImageIOErrorCode::Truncated,
-                     "TIFF: the image data ends before the image does (in " + where + ")");
-        else
-            setError(error, ImageIOErrorCode::Corrupt,
-                     "TIFF: the image data is damaged (" + reason + " in " + where + ")");
-        return false;
-    }
     return true;
 }
 
@@ -719,7 +817,7 @@ bool tiffDecode(const std::vector<std::uint8_t>& data, std::size_t index, ImageB
     const bool read = direct ? readScanlines(&f, out, &rows, bits, spp, grey, photometric == PHOTOMETRIC_MINISWHITE,
                                              alphaSampleKind(f.tif), error)
                              : readRGBA(&f, out, &rows, error);
-    return read && f.pixelsWhole(error) && deflateStripsIntact(f.tif, f.memory, error);
+    return read && f.pixelsWhole(error) && deflatePiecesIntact(f.tif, f.memory, w, h, error);
 }
 
 bool tiffEncode(const ImageBitmap& bitmap, std::vector<std::uint8_t>* out, ImageIOError* error,

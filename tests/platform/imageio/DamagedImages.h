@@ -842,6 +842,22 @@ inline Bytes tiffInOneTile(const ImageBitmap& photo, std::uint32_t width, std::u
                     .pieces = {0}});
 }
 
+// A Deflate TIFF of width x height RGB in tiles of tileWidth x length (or, with no tile width,
+// in strips of `length` rows), every one of them pointing at one stream of `zeros` zero bytes:
+// a file of a kilobyte for each megabyte they inflate to.
+inline Bytes tiffSharingZeros(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t length,
+                              std::uint64_t zeros) {
+    const std::uint64_t across = tileWidth ? (std::uint64_t{width} + tileWidth - 1) / tileWidth : 1;
+    return layTIFF({.width = width,
+                    .height = height,
+                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                    .rowsPerStrip = tileWidth ? 0 : length,
+                    .tile = tileWidth,
+                    .tileLength = tileWidth ? length : 0,
+                    .data = {zlibStreamWithZeros([](std::uint32_t) { return nullptr; }, 0, 0, zeros)},
+                    .pieces = std::vector<std::size_t>(across * ((std::uint64_t{height} + length - 1) / length), 0)});
+}
+
 // ---- What is not a file --------------------------------------------------------------------
 
 // A FIFO, a listening socket and a folder of those names in the folder; the socket's
@@ -1083,8 +1099,8 @@ inline std::vector<ImageCase> makeImageCases() {
           .tileLength = 12000,
           .data = {zlibStream(Bytes(pngPadding, 0), 0)},
           .pieces = {0}},
-         Corrupt,
-         "TIFF: the image data is damaged"},
+         Truncated,
+         "TIFF: the image data ends before the image does"},
         {"Deflate TIFF of three planes of one strip each declaring 16000 x 12000 whose data is stored blocks",
          {.width = 16000,
           .height = 12000,
@@ -1093,8 +1109,8 @@ inline std::vector<ImageCase> makeImageCases() {
           .planes = true,
           .data = {storedPlane, storedPlane, storedPlane},
           .pieces = {0, 1, 2}},
-         Corrupt,
-         "TIFF: the image data is damaged"},
+         Truncated,
+         "TIFF: the image data ends before the image does"},
         {"LZW YCbCr TIFF of one strip declaring 16000 x 12000 whose codes make a byte each",
          {.width = 16000,
           .height = 12000,
@@ -1107,10 +1123,10 @@ inline std::vector<ImageCase> makeImageCases() {
          "TIFF: the image data ends before the image does"},
     };
     for (const auto& band : bands) cases.push_back({band.name, layTIFF(band.laid), ".tiff", band.code, band.says});
-    // Pieces cut short, in the decoders' own ways of saying so: LZW without its end code (of a
-    // tile, which libtiff numbers as a strip 4294967295), Deflate that runs out of data with
-    // nothing more to say ("ZLib error: ", or a decoding error and no more of a whole tile), a
-    // stream of bytes too few.
+    // Pieces cut short, in every layout in the same words, whatever the decoders' own: LZW
+    // without its end code (of a tile, which libtiff numbers as a strip 4294967295), Deflate that
+    // runs out of data (with nothing more to say, "ZLib error: ", read a row at a time; a
+    // decoding error, as damage is, read whole), a stream of bytes too few.
     const char* const endsEarly = "TIFF: the image data ends before the image does";
     const struct {
         const char* name;
@@ -1120,20 +1136,22 @@ inline std::vector<ImageCase> makeImageCases() {
         const char* says;
     } cuts[] = {
         {"LZW TIFF whose tile is cut short", COMPRESSION_LZW, {.tile = 512}, Truncated, endsEarly},
-        {"Deflate TIFF whose tile is cut short",
-         COMPRESSION_ADOBE_DEFLATE,
-         {.tile = 512},
-         Corrupt,
-         "TIFF: the image data is damaged"},
+        {"Deflate TIFF whose tile is cut short", COMPRESSION_ADOBE_DEFLATE, {.tile = 512}, Truncated, endsEarly},
         {"Deflate TIFF whose strip is cut short",
          COMPRESSION_ADOBE_DEFLATE,
          {.rowsPerStrip = 480},
          Truncated,
          endsEarly},
+        {"LZW TIFF whose strip is cut short", COMPRESSION_LZW, {.rowsPerStrip = 480}, Truncated, endsEarly},
         {"PackBits TIFF whose strip is cut short", COMPRESSION_PACKBITS, {.rowsPerStrip = 480}, Truncated, endsEarly}};
     for (const auto& cut : cuts)
         cases.push_back(
             {cut.name, firstPieceCut(tiffOf(photo, cut.compression, cut.options), 0.3), ".tiff", cut.code, cut.says});
+    // Damage inside a Deflate tile, which libtiff's decoder calls a decoding error as it does data
+    // that ends, is still damage, in zlib's words.
+    cases.push_back({"tiled Deflate TIFF with damaged tiles",
+                     garbledMiddle(tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.tile = 64})), ".tiff", Corrupt,
+                     "the image data is damaged (invalid"});
     // A tile far larger than its picture: its rows below the picture are never decoded, and its
     // columns beside it may cost what the picture does, or a little, but no more; such a file
     // costs what its picture does, or is refused in words. Photographs in tiles of the usual
@@ -1152,6 +1170,24 @@ inline std::vector<ImageCase> makeImageCases() {
     cases.push_back({"Deflate TIFF of 1000 x 800 in one 32768 x 32768 tile of 16-bit samples",
                      tiffInOneTile(photo, 1000, 800, 32768, 16), ".tiff", TooLarge,
                      "its tiles reach far past the picture (32768 x 32768 pixels for a picture of 1000 x 800)"});
+    // Tiles far wider than a tall thin picture, every one pointing at one stream of zeros: each
+    // band of them costs a little less than a picture's columns beside it may, and its 4096 bands
+    // 4096 times that (a render ran for 25 minutes); what is decoded outside a picture is
+    // counted over the whole image.
+    cases.push_back({"Deflate TIFF of 1 x 65535 in tiles of 2793472 x 16",
+                     tiffSharingZeros(1, 65535, 2793472, 16, std::uint64_t{2793472} * 16 * 3), ".tiff", TooLarge,
+                     "its tiles reach far past the picture (2793472 x 16 pixels for a picture of 1 x 65535)"});
+    // Tiles or strips that all point at one stream that inflates to half a gigabyte of zeros (in
+    // under a megabyte, which libtiff reads whole for any tile): a stream that inflates past its
+    // piece is damage, found in the first piece, where it was inflated whole for each piece (for
+    // minutes) and passed.
+    for (const bool tiled : {true, false})
+        cases.push_back({std::string("Deflate TIFF whose ") + (tiled ? "tiles" : "strips") +
+                             " all point at one stream of half a gigabyte",
+                         tiffSharingZeros(1024, 1024, tiled ? 64 : 0, tiled ? 64 : 16, std::uint64_t{1} << 29), ".tiff",
+                         Corrupt,
+                         tiled ? "the image data is damaged (tile 1 of 256 inflates to more than its 12288 bytes)"
+                               : "the image data is damaged (strip 1 of 64 inflates to more than its 49152 bytes)"});
     const ImageBitmap small = *platform::ResizeImageBitmap(photo, 100, 70);
     cases.push_back({"TIFF photograph of 100 x 70 in one tile of 512", tiffOf(small, COMPRESSION_LZW, {.tile = 512}),
                      ".tiff", Sound, ""});

@@ -257,6 +257,49 @@ TEST(ImageIODecode, AFaxCodedPhotographDecodesToItsPixels) {
     }
 }
 
+// What a TIFF's tiles decode outside the picture is bounded over the whole image, not a band of
+// tiles at a time: under tiles reaching far beside it, a picture of one band of them decodes and
+// one of two bands is refused in words at once (one of 4096 bands ran for 25 minutes), and a
+// wide picture under tiles reaching far below it is decoded, and its Deflate streams checked,
+// as far as its rows alone (each of 256 such tiles was inflated to its end, 128 MB, in the
+// check). A Deflate strip or tile may hold as much as a whole one of its kind and no more: the
+// last strip may hold a whole strip's rows (as some writers make it), a stream that inflates
+// past that is damage.
+TEST(ImageIODecode, WhatTIFFPiecesDecodeOutsideThePictureIsBoundedOverTheWholeImage) {
+    const std::uint64_t tile = std::uint64_t{2793472} * 16 * 3;  // bytes: just under 128 MB
+    const ImageBitmap band = decoded(tiffSharingZeros(1, 16, 2793472, 16, tile));
+    EXPECT_EQ(band.width, 1u);
+    EXPECT_EQ(band.height, 16u);
+    ImageIOError error;
+    EXPECT_FALSE(ImageSource::createWithData(tiffSharingZeros(1, 32, 2793472, 16, tile), &error));
+    EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
+    EXPECT_NE(error.message.find("(2793472 x 16 pixels for a picture of 1 x 32): decoding them would take 255 MB "
+                                 "more than the picture"),
+              std::string::npos)
+        << error.message;
+    const ImageBitmap wide = decoded(tiffSharingZeros(4096, 1, 16, 2793472, tile));
+    EXPECT_EQ(wide.width, 4096u);
+    EXPECT_EQ(wide.height, 1u);
+
+    const auto stripsOf = [](std::uint32_t lastRows) {
+        const std::size_t row = 64 * 3;
+        return layTIFF({.width = 64,
+                        .height = 20,
+                        .compression = COMPRESSION_ADOBE_DEFLATE,
+                        .rowsPerStrip = 16,
+                        .data = {zlibStream(Bytes(row * 16, 0), 9), zlibStream(Bytes(row * lastRows, 0), 9)},
+                        .pieces = {0, 1}});
+    };
+    EXPECT_EQ(decodeError(stripsOf(4)).code, ImageIOErrorCode::None);
+    EXPECT_EQ(decodeError(stripsOf(16)).code, ImageIOErrorCode::None);
+    error = decodeError(stripsOf(17));
+    EXPECT_EQ(error.code, ImageIOErrorCode::Corrupt);
+    EXPECT_EQ(error.message, "TIFF: the image data is damaged (strip 2 of 2 inflates to more than its 3072 bytes)");
+    error = decodeError(stripsOf(3));
+    EXPECT_EQ(error.code, ImageIOErrorCode::Truncated);
+    EXPECT_EQ(error.message, "TIFF: the image data ends before the image does (in strip 2 of 2)");
+}
+
 // A progressive JPEG, or one with a scan for each component, says that each decode of it holds
 // the whole picture's coefficients; a single-scan JPEG and the other types do not.
 TEST(ImageIODecode, AJPEGInSeveralScansSaysSo) {
