@@ -371,13 +371,41 @@ TEST_F(ShareControllerTest, InstagramDoneHandsTheSquareWithItsCaption) {
     EXPECT_EQ(completions.size(), 1u);
 }
 
-TEST_F(ShareControllerTest, InstagramCaptionIsEmptyWithoutTextAndAFailedWriteFinishesOnce) {
+// The Instagram program went while the photo was cropped: the activity has finished, performed,
+// so the sheet says nothing; nothing was said at all, and the file stayed behind.
+TEST_F(ShareControllerTest, InstagramWhoseProgramWentDuringTheCropSaysSoAndLeavesNoFile) {
+    registerInstagramAndViewer();
+    auto screen = injectCropScreen();
+    presentSheet(photo);
+    choose("Instagram");
+    advance(0.5);
+    registerOpeners({testOpener("viewer", "Viewer", {kUTTypeJPEG})});
+    screen->answer(true);
+    advance(0.5);
+    EXPECT_EQ(completions, std::vector<std::string>{"com.quorvin.instagram yes"});
+    UIAlertPresentation* alert = UIAlertPresentation::shown();
+    ASSERT_NE(alert, nullptr) << "the failure is said";
+    EXPECT_EQ(alert->title, "Share Error");
+    EXPECT_EQ(alert->message,
+              "The photo could not be handed to another program.\nNo program on this computer takes photos for "
+              "Instagram.");
+    choose("OK");
+    EXPECT_FALSE(fs::exists(privateFolder() / "Tavorin.igo"));
+    EXPECT_EQ(rootController->presentedViewController(), nullptr);
+    EXPECT_FALSE(launched());
+}
+
+TEST_F(ShareControllerTest, InstagramCaptionIsEmptyWithoutTextAndAFailedWriteFinishesOnceSayingWhy) {
     registerInstagramAndViewer();
     for (bool writable : {true, false}) {
         auto screen = injectCropScreen();
         auto activity = std::make_shared<InstagramActivity>();
         std::vector<bool> finished;
-        activity->setFinishHandler([&finished](bool completed, const NSErrorPtr&) { finished.push_back(completed); });
+        NSErrorPtr error;
+        activity->setFinishHandler([&finished, &error](bool completed, const NSErrorPtr& failure) {
+            finished.push_back(completed);
+            error = failure;
+        });
         activity->prepareWithActivityItems({photo});
         ASSERT_TRUE(activity->activityViewController());
         fs::remove_all(privateFolder() / "Tavorin.igo");
@@ -387,6 +415,11 @@ TEST_F(ShareControllerTest, InstagramCaptionIsEmptyWithoutTextAndAFailedWriteFin
         EXPECT_EQ(finished, std::vector<bool>{writable});
         if (!writable) {
             EXPECT_EQ(UIAlertPresentation::shown(), nullptr) << "no menu without the file";
+            ASSERT_TRUE(error) << "the sheet's error alert is told why";
+            EXPECT_EQ(error->localizedDescription(), "The photo could not be written.");
+            EXPECT_NE(error->localizedFailureReason().find((privateFolder() / "Tavorin.igo").string()),
+                      std::string::npos)
+                << error->localizedFailureReason();
             continue;
         }
         choose("Gram");
