@@ -68,13 +68,16 @@ std::optional<std::vector<std::uint8_t>> encodeThenMerge(const UIImage& image, p
 }
 
 bool writeData(const std::optional<std::vector<std::uint8_t>>& data, const std::string& path, NSErrorPtr* out) {
-    if (!data) return false;
-    platform::ImageIOError error;
-    if (!platform::WriteDataAtomically(*data, path, &error)) return failed(out, path, error);
-    return true;
+    return data && writeDataAtomically(*data, path, out);
 }
 
 }  // namespace
+
+bool writeDataAtomically(const std::vector<std::uint8_t>& data, const std::string& path, NSErrorPtr* out) {
+    platform::ImageIOError error;
+    if (!platform::WriteDataAtomically(data, path, &error)) return failed(out, path, error);
+    return true;
+}
 
 std::optional<std::string> temporaryDirectory(NSErrorPtr* error) {
     const char* tmp = std::getenv("TMPDIR");

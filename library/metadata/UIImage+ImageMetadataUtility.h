@@ -29,6 +29,9 @@ inline constexpr const char* kImageWriteErrorDomain = "TavorinImageWriteErrorDom
 // The private temporary folder, or nullopt when it cannot be had safely.
 std::optional<std::string> temporaryDirectory(NSErrorPtr* error = nullptr);
 
+// Writes the bytes, whole or not at all, replacing an older file; false on failure.
+bool writeDataAtomically(const std::vector<std::uint8_t>& data, const std::string& path, NSErrorPtr* error = nullptr);
+
 // Writes name + extension into the temporary folder, replacing an older file; the path, or
 // nullopt for another type or any failure.
 std::optional<std::string> writeImage(const UIImage& image, const std::string& name, int type, const Metadata& metadata,

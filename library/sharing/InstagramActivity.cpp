@@ -1,6 +1,8 @@
 #include "library/sharing/InstagramActivity.h"
 
+#include "library/saving/ErrorUtility.h"
 #include "model/DeviceUtility.h"
+#include "platform/foundation/NSLocalizedString.h"
 #include "platform/mobilecoreservices/UTType.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -70,16 +72,21 @@ void InstagramActivity::cropAnswered(bool done, const std::string& caption) {
 bool InstagramActivity::presentDocumentInteractionControllerWithImage(const UIImagePtr& image,
                                                                       const std::string& text) {
     // The file first: the activity says whether it was handed on only once that is known.
-    const auto data = handOffData(image);
-    const auto url = data ? createFileUrlForData(*data, ".igo") : std::nullopt;
+    NSErrorPtr error;
+    const auto data = handOffData(image, &error);
+    const auto url = data ? createFileUrlForData(*data, ".igo", &error) : std::nullopt;
     if (!url) {
-        activityDidFinish(false);
+        activityDidFinish(false, error);
         return false;
     }
     activityDidFinish(true);
     self_ = shared_from_this();
     if (presentMenu(documentInteractionControllerForInstagramWithFileURL(*url, text))) return true;
     self_.reset();
+    // The program went while the photo was cropped. The activity has finished, so the sheet
+    // will not show this: it is shown here.
+    handOffFailed(&error, ErrorNoProgram, NSLocalizedString("No program on this computer takes photos for Instagram."));
+    ErrorUtility::sharedInstance().showAlertForShareError(error);
     return false;
 }
 

@@ -5,8 +5,9 @@
 //
 // Offered only when the Instagram program is there (an opener takes its exclusive type).
 // Cancel finishes the activity, not performed. Done writes the file first: when that fails
-// the activity finishes, not performed, and nothing is shown; otherwise it finishes performed
-// and then shows the "Open In" menu, holding itself until the menu closes.
+// the activity finishes, not performed, with the reason as its error, and no menu is shown;
+// otherwise it finishes performed and then shows the "Open In" menu, holding itself until the
+// menu closes. When the program has gone by then, the file goes and the error alert says so.
 #include <memory>
 
 #include "library/sharing/ShareActivity.h"

@@ -1,17 +1,23 @@
 #include "library/sharing/OpenActivity.h"
 
+#include "platform/foundation/NSLocalizedString.h"
 #include "platform/mobilecoreservices/UTType.h"
 
 UIImagePtr OpenActivity::activityImage() const { return UIImage::imageNamed("activityOpen"); }
 
 void OpenActivity::performActivity() {
-    if (!presentDocumentInteractionControllerWithImage(imageFromArray(activityItems_))) activityDidFinish(false);
+    NSErrorPtr error;
+    if (!presentDocumentInteractionControllerWithImage(imageFromArray(activityItems_), &error))
+        activityDidFinish(false, error);
 }
 
-bool OpenActivity::presentDocumentInteractionControllerWithImage(const UIImagePtr& image) {
-    const auto data = handOffData(image);
-    const auto url = data ? createFileUrlForData(*data, ".jpg") : std::nullopt;
-    return url && presentMenu(documentInteractionControllerForFileURL(*url));
+bool OpenActivity::presentDocumentInteractionControllerWithImage(const UIImagePtr& image, NSErrorPtr* error) {
+    const auto data = handOffData(image, error);
+    const auto url = data ? createFileUrlForData(*data, ".jpg", error) : std::nullopt;
+    if (!url) return false;
+    return presentMenu(documentInteractionControllerForFileURL(*url)) ||
+           handOffFailed(error, ErrorNoProgram,
+                         NSLocalizedString("No program on this computer is set to open photos."));
 }
 
 std::shared_ptr<UIDocumentInteractionController> OpenActivity::documentInteractionControllerForFileURL(

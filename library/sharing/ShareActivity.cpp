@@ -1,7 +1,10 @@
 #include "library/sharing/ShareActivity.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "library/metadata/UIImage+ImageMetadataUtility.h"
-#include "platform/imageio/ImageIO.h"
+#include "platform/foundation/NSLocalizedString.h"
 #include "platform/mobilecoreservices/UTType.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIWindow.h"
@@ -59,23 +62,32 @@ std::string ShareActivity::stringFromArray(const UIActivityItems& items) {
 }
 
 std::optional<NSURL> ShareActivity::createFileUrlForData(const std::vector<std::uint8_t>& data,
-                                                         const std::string& extension) {
-    const auto folder = ImageMetadataUtility::temporaryDirectory();
+                                                         const std::string& extension, NSErrorPtr* error) {
+    const auto folder = ImageMetadataUtility::temporaryDirectory(error);
     if (!folder) return std::nullopt;
     const std::string path = *folder + "/Tavorin" + extension;
-    platform::ImageIOError error;
-    if (!platform::WriteDataAtomically(data, path, &error)) {
-        std::fprintf(stderr, "Share: %s could not be written: %s\n", path.c_str(), error.message.c_str());
-        return std::nullopt;
-    }
+    if (!ImageMetadataUtility::writeDataAtomically(data, path, error)) return std::nullopt;
     return NSURL::fileURLWithPath(path);
 }
 
-std::optional<std::vector<std::uint8_t>> ShareActivity::handOffData(const UIImagePtr& image) {
-    if (!image) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> ShareActivity::handOffData(const UIImagePtr& image, NSErrorPtr* error) const {
+    // The sheet's photo is decoded from its file when the activity runs.
+    if (!image) {
+        handOffFailed(error, ErrorNoPhoto, NSLocalizedString("The shared photo could not be read."));
+        return std::nullopt;
+    }
     ImageMetadataUtility::Metadata metadata;
     ImageMetadataUtility::setImageOrientation(metadata, static_cast<int>(image->imageOrientation()));
-    return ImageMetadataUtility::jpegRepresentation(*image, ImageMetadataUtility::kJPEGQuality, metadata);
+    auto data = ImageMetadataUtility::jpegRepresentation(*image, ImageMetadataUtility::kJPEGQuality, metadata);
+    if (!data) handOffFailed(error, ErrorNoPhoto, NSLocalizedString("The photo could not be encoded as JPEG."));
+    return data;
+}
+
+bool ShareActivity::handOffFailed(NSErrorPtr* error, ErrorCode code, const std::string& reason) const {
+    const std::string description = NSLocalizedString("The photo could not be handed to another program.");
+    std::fprintf(stderr, "%s: %s %s\n", activityTitle().c_str(), description.c_str(), reason.c_str());
+    if (error) *error = NSError::errorWithDomain(kErrorDomain, code, description, reason);
+    return false;
 }
 
 void ShareActivity::setMenuAnchorProvider(MenuAnchorProvider provider) { menuAnchorProvider() = std::move(provider); }
@@ -93,6 +105,9 @@ bool ShareActivity::presentMenu(const std::shared_ptr<UIDocumentInteractionContr
     const auto anchor = menuAnchorProvider() ? menuAnchorProvider()() : nullptr;
     const bool shown = anchor && anchor->view() ? controller->presentOpenInMenuFromBarButtonItem(anchor, true)
                                                 : controller->presentOpenInMenuFromRect(CGRectZero, nullptr, true);
-    if (!shown) controller_.reset();
-    return shown;
+    if (shown) return true;
+    controller_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(controller->URL().path(), ignored);
+    return false;
 }

@@ -3,6 +3,9 @@
 // prepared items, the interaction controller of the shown menu, the look-ups in the items,
 // the share files and the menu's anchor.
 //
+// A hand-off that fails says why in the error the activity finishes with (which the sheet shows
+// in its error alert) and on stderr.
+//
 // The main screen lends the activities two things through hooks: the bar item the "Open In"
 // menus stand at (its photo browser's first toolbar item) and its navigation bar's title text
 // attributes (the application lends both at start). Unset, a menu has no anchor (a pad shows
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIActivity.h"
@@ -25,6 +29,10 @@ class ShareActivity : public UIActivity, public UIDocumentInteractionControllerD
 public:
     using MenuAnchorProvider = std::function<std::shared_ptr<UIBarButtonItem>()>;
     using TitleTextAttributesProvider = std::function<std::optional<NSStringAttributes>()>;
+
+    // The hand-offs' own failures; the share file's are the image writer's.
+    static constexpr const char* kErrorDomain = "TavorinShareErrorDomain";
+    enum ErrorCode : long { ErrorNoPhoto = 1, ErrorNoProgram = 2 };
 
     ~ShareActivity() override;
 
@@ -43,20 +51,24 @@ public:
     // The first text, or the empty string.
     static std::string stringFromArray(const UIActivityItems& items);
     // Writes the bytes, whole or not at all, as "Tavorin<extension>" in the private temporary
-    // folder, replacing the last one; nullopt when that fails.
+    // folder, replacing the last one; nullopt, with `error` saying why, when that fails.
     static std::optional<NSURL> createFileUrlForData(const std::vector<std::uint8_t>& data,
-                                                     const std::string& extension);
-    // The image as the hand-offs send it: JPEG at quality 0.9, its orientation in the file.
-    static std::optional<std::vector<std::uint8_t>> handOffData(const UIImagePtr& image);
+                                                     const std::string& extension, NSErrorPtr* error = nullptr);
+    // The image as the hand-offs send it: JPEG at quality 0.9, its orientation in the file;
+    // nullopt, with `error` saying why, without an image or when it cannot be encoded.
+    std::optional<std::vector<std::uint8_t>> handOffData(const UIImagePtr& image, NSErrorPtr* error = nullptr) const;
 
     static void setMenuAnchorProvider(MenuAnchorProvider provider);
     static void setTitleTextAttributesProvider(TitleTextAttributesProvider provider);
     static std::optional<NSStringAttributes> titleTextAttributes();
 
 protected:
-    // Shows the controller's "Open In" menu at the anchor, as `controller`; false (and no
-    // controller kept) when no program takes the file.
+    // Shows the controller's "Open In" menu at the anchor, as `controller`. False when no program
+    // takes the file: no controller is kept, and the file, written for this hand-off alone, goes.
     bool presentMenu(const std::shared_ptr<UIDocumentInteractionController>& controller);
+    // A failed hand-off: "The photo could not be handed to another program." with the reason,
+    // said on stderr under the activity's title and put in `error` when given; false.
+    bool handOffFailed(NSErrorPtr* error, ErrorCode code, const std::string& reason) const;
 
     bool isPerformed_ = false;
     UIActivityItems activityItems_;

@@ -20,8 +20,9 @@ namespace phone {
 constexpr Point kAlbumButton{56, 618}, kShutter{187.5, 618}, kChevron{318, 618};
 // One photo of the album: the toolbar below it and the way back above it.
 constexpr Point kShare{28, 644}, kEdit{187, 644}, kTrash{347, 644}, kBack{28, 22};
-// The share sheet of one photo: "Open In", then "Save to Pictures".
-constexpr Point kSheetSaveToPictures{187, 565.5};
+// The share sheet of one photo: "Open In", then "Save to Pictures". The "Open In" menu's one
+// program stands where "Save to Pictures" stood, just above Cancel.
+constexpr Point kSheetOpenIn{187, 508.5}, kSheetSaveToPictures{187, 565.5}, kMenuOneProgram = kSheetSaveToPictures;
 // Album editing with the controls folded away: Cancel and Done ("Save", "Revert").
 constexpr Point kEditCancel{56, 618}, kEditDone{142, 618};
 // Album editing with the controls out: the row of modes, and in it (once the row is dragged past
@@ -129,6 +130,8 @@ public:
         tap(phone::kAlbumButton, 1.2, "the album button: the grid of all photos");
         return tap(phone::GridCell(cell), 1.5, "a photo of the grid: the photo alone");
     }
+    // The share sheet of the photo shown alone: its toolbar's share button.
+    Script& shareShownPhoto() { return tap(phone::kShare, 1.5, "the share button: the share sheet"); }
     // From album editing with its controls out, the crop screen: Adjust, the row to its end,
     // Crop.
     Script& openCrop() {

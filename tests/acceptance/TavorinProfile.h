@@ -1,8 +1,8 @@
 #pragma once
-// A fresh profile for the built program, as a new user has one: its own settings, data and cache
-// folders in a temporary folder, photos put into its library by `tavorin import`, the program
-// run headless on a script of taps, drags and keys (or started in a window), and what the person
-// keeps afterwards: the screenshots, the library's files and the rows of its index.
+// A fresh profile for the built program, as a new user has one: its own settings, data, cache
+// and temporary folders in a temporary folder, photos put into its library by `tavorin import`,
+// the program run headless on a script of taps, drags and keys (or started in a window), and what
+// the person keeps afterwards: the screenshots, the library's files and the rows of its index.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -52,7 +52,7 @@ public:
     explicit TavorinProfile(const std::string& name)
         : folder_(fs::temp_directory_path() / ("tavorin-acceptance-" + name + "-" + std::to_string(::getpid()))) {
         fs::remove_all(folder_);
-        for (const char* sub : {"config", "data", "cache", "shots"}) fs::create_directories(folder_ / sub);
+        for (const char* sub : {"config", "data", "cache", "tmp", "shots"}) fs::create_directories(folder_ / sub);
     }
     ~TavorinProfile() {
         // Kept for a look when the case failed, or when TAVORIN_ACCEPTANCE_KEEP is set.
@@ -65,6 +65,8 @@ public:
     const fs::path& folder() const { return folder_; }
     fs::path shot(const std::string& name) const { return folder_ / "shots" / name; }
     fs::path library() const { return folder_ / "data" / "tavorin" / "PhotoLibrary"; }
+    // The program's private temporary folder, where the files it shares lie.
+    fs::path privateTemporary() const { return folder_ / "tmp" / ("tavorin-" + std::to_string(::getuid())); }
 
     // The settings of a person who has used the program before: the introduction seen, camera
     // and photos allowed on the access screen, the editing help (unless said otherwise) and each
@@ -154,6 +156,7 @@ public:
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
+        ::setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
         ::setenv("TAVORIN_DESKTOP_OPENERS", "0", 1);
         if (!shaderCache_) ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         ::unsetenv("TAVORIN_PHOTO_LIBRARY");

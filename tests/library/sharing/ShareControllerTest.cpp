@@ -1,11 +1,12 @@
 // The share sheet of a photo and its "Open In" and "Instagram" activities, run on the real
-// toolkit with a real stand-in program as the other application; the platform's "Save to
-// Pictures" that fails says why.
+// toolkit with a real stand-in program as the other application; a hand-off with no program to
+// take it, and the platform's "Save to Pictures" that fails, say why.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "library/metadata/UIImage+ImageMetadataUtility.h"
 #include "library/sharing/InstagramActivity.h"
@@ -74,8 +75,9 @@ protected:
     }
 
     // The sheet for the photo, presented from the root controller, its completions logged.
-    std::shared_ptr<UIActivityViewController> presentSheet(const UIImagePtr& image, const Metadata& metadata = {}) {
-        auto sheet = ShareController::activityViewControllerWithImage(image, metadata);
+    std::shared_ptr<UIActivityViewController> presentSheet(const UIImagePtr& image, const Metadata& metadata = {},
+                                                           std::optional<double> photoDate = std::nullopt) {
+        auto sheet = ShareController::activityViewControllerWithImage(image, metadata, photoDate);
         if (!sheet) return nullptr;
         // The sheet's own handler (the error alert) still runs.
         sheet->setCompletionHandler(
@@ -258,26 +260,60 @@ TEST_F(ShareControllerTest, OpenInHandsAJpegToTheChosenProgram) {
     EXPECT_EQ(decoded->bitmap.width, 48u) << "stored as the photo stores it";
 }
 
-TEST_F(ShareControllerTest, OpenInNotPerformedWhenTheMenuIsDismissedOrCannotBeShown) {
+TEST_F(ShareControllerTest, OpenInNotPerformedWhenTheMenuIsDismissed) {
     registerOpeners({testOpener("viewer", "Viewer", {kUTTypeJPEG})});
     presentSheet(photo);
     choose("Open In");
     choose("Cancel");
     EXPECT_EQ(completions, std::vector<std::string>{"com.quorvin.open no"});
     EXPECT_EQ(UIAlertPresentation::shown(), nullptr);
+}
 
-    // No program takes the file: finished at once, and nothing keeps the activity.
-    fs::remove(openersFile());
-    completions.clear();
-    std::weak_ptr<UIActivity> activity;
-    {
-        auto sheet = presentSheet(photo);
-        activity = sheet->applicationActivities()[1];
-        choose("Open In");
+// With no program for photos "Open In" closed the sheet and nothing followed; the file written
+// for the hand-off stayed behind.
+TEST_F(ShareControllerTest, OpenInThatCannotHandThePhotoOnSaysWhyInTheErrorAlertAndLeavesNoFile) {
+    const std::string handOff = (privateFolder() / "Tavorin.jpg").string();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string said;  // the message's beginning
+    } cases[] = {
+        {"no program at all", [] {},
+         "The photo could not be handed to another program.\nNo program on this computer is set to open photos."},
+        {"a program for PNG files only", [this] { registerOpeners({testOpener("png", "PNG only", {kUTTypePNG})}); },
+         "The photo could not be handed to another program.\nNo program on this computer is set to open photos."},
+        {"a program, but a folder where the file goes",
+         [this, handOff] {
+             registerOpeners({testOpener("viewer", "Viewer", {kUTTypeJPEG})});
+             ASSERT_TRUE(temporaryDirectory());
+             fs::create_directory(handOff);
+         },
+         "The photo could not be written.\ncannot write \"" + handOff + "\": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        completions.clear();
+        std::weak_ptr<UIActivity> activity;
+        {
+            // Dated: the sheet's own file has a name of its own.
+            auto sheet = presentSheet(photo, {}, 1626255005.0);
+            activity = sheet->applicationActivities()[1];
+            c.arrange();
+            choose("Open In");
+        }
+        EXPECT_EQ(completions, std::vector<std::string>{"com.quorvin.open no"});
+        EXPECT_TRUE(activity.expired()) << "nothing keeps the activity";
+        UIAlertPresentation* alert = UIAlertPresentation::shown();
+        ASSERT_NE(alert, nullptr) << "the failure is said";
+        EXPECT_EQ(alert->title, "Share Error");
+        EXPECT_EQ(alert->message.rfind(c.said, 0), 0u) << alert->message;
+        choose("OK");
+        EXPECT_FALSE(fs::is_regular_file(handOff)) << "no hand-off file is left behind";
+        EXPECT_TRUE(fs::is_regular_file(privateFolder() / (ShareController::shareFileName(1626255005.0) + ".jpg")))
+            << "the sheet's own file stays";
+        fs::remove_all(handOff);
+        fs::remove(openersFile());
     }
-    EXPECT_EQ(completions, std::vector<std::string>{"com.quorvin.open no"});
-    EXPECT_EQ(UIAlertPresentation::shown(), nullptr);
-    EXPECT_TRUE(activity.expired());
     EXPECT_FALSE(launched());
 }
 
@@ -335,13 +371,41 @@ TEST_F(ShareControllerTest, InstagramDoneHandsTheSquareWithItsCaption) {
     EXPECT_EQ(completions.size(), 1u);
 }
 
-TEST_F(ShareControllerTest, InstagramCaptionIsEmptyWithoutTextAndAFailedWriteFinishesOnce) {
+// The Instagram program went while the photo was cropped: the activity has finished, performed,
+// so the sheet says nothing; nothing was said at all, and the file stayed behind.
+TEST_F(ShareControllerTest, InstagramWhoseProgramWentDuringTheCropSaysSoAndLeavesNoFile) {
+    registerInstagramAndViewer();
+    auto screen = injectCropScreen();
+    presentSheet(photo);
+    choose("Instagram");
+    advance(0.5);
+    registerOpeners({testOpener("viewer", "Viewer", {kUTTypeJPEG})});
+    screen->answer(true);
+    advance(0.5);
+    EXPECT_EQ(completions, std::vector<std::string>{"com.quorvin.instagram yes"});
+    UIAlertPresentation* alert = UIAlertPresentation::shown();
+    ASSERT_NE(alert, nullptr) << "the failure is said";
+    EXPECT_EQ(alert->title, "Share Error");
+    EXPECT_EQ(alert->message,
+              "The photo could not be handed to another program.\nNo program on this computer takes photos for "
+              "Instagram.");
+    choose("OK");
+    EXPECT_FALSE(fs::exists(privateFolder() / "Tavorin.igo"));
+    EXPECT_EQ(rootController->presentedViewController(), nullptr);
+    EXPECT_FALSE(launched());
+}
+
+TEST_F(ShareControllerTest, InstagramCaptionIsEmptyWithoutTextAndAFailedWriteFinishesOnceSayingWhy) {
     registerInstagramAndViewer();
     for (bool writable : {true, false}) {
         auto screen = injectCropScreen();
         auto activity = std::make_shared<InstagramActivity>();
         std::vector<bool> finished;
-        activity->setFinishHandler([&finished](bool completed, const NSErrorPtr&) { finished.push_back(completed); });
+        NSErrorPtr error;
+        activity->setFinishHandler([&finished, &error](bool completed, const NSErrorPtr& failure) {
+            finished.push_back(completed);
+            error = failure;
+        });
         activity->prepareWithActivityItems({photo});
         ASSERT_TRUE(activity->activityViewController());
         fs::remove_all(privateFolder() / "Tavorin.igo");
@@ -351,6 +415,11 @@ TEST_F(ShareControllerTest, InstagramCaptionIsEmptyWithoutTextAndAFailedWriteFin
         EXPECT_EQ(finished, std::vector<bool>{writable});
         if (!writable) {
             EXPECT_EQ(UIAlertPresentation::shown(), nullptr) << "no menu without the file";
+            ASSERT_TRUE(error) << "the sheet's error alert is told why";
+            EXPECT_EQ(error->localizedDescription(), "The photo could not be written.");
+            EXPECT_NE(error->localizedFailureReason().find((privateFolder() / "Tavorin.igo").string()),
+                      std::string::npos)
+                << error->localizedFailureReason();
             continue;
         }
         choose("Gram");
