@@ -29,7 +29,9 @@ std::string withDetail(const std::string& words, const char* libraryText);
 // Refuses sizes beyond the limits (and zero sizes) before anything is allocated.
 bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecodeLimits& limits, const char* what,
                      ImageIOError* error);
-// "12 megapixels", or "4800 pixels" under a megapixel.
+// "12 megapixels", "64.1 megapixels" (to a tenth), or "4800 pixels" under a megapixel and where
+// a figure to a tenth would read as a whole number of megapixels that it is not: a count beside a
+// limit it passes never reads as the limit.
 std::string pixelCount(std::uint64_t pixels);
 // Deflate turns two bits (the shortest length and distance codes) into at most 258 bytes.
 inline constexpr double kDeflateExpansion = 258 * 4;

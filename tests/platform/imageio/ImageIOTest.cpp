@@ -347,12 +347,14 @@ TEST(ImageIODecode, GreyAndCMYKJPEG) {
     EXPECT_NEAR(rgb->pixels[1], 0, 2);
     EXPECT_NEAR(rgb->pixels[0], 0, 2);
     // A photograph in four components, stored as CMYK or YCCK, progressive or not, decodes to
-    // its colours.
+    // its colours, and arithmetic coded to the same pixels.
     const ImageBitmap photo = samplePhotograph();
     for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK})
         for (const bool progressive : {false, true}) {
             SCOPED_TRACE(std::string(stored == JCS_CMYK ? "CMYK" : "YCCK") + (progressive ? ", progressive" : ""));
-            EXPECT_LT(difference(photo, decoded(cmykJPEG(photo, stored, progressive)), false).mean, 3.0);
+            const ImageBitmap back = decoded(cmykJPEG(photo, stored, progressive));
+            EXPECT_LT(difference(photo, back, false).mean, 3.0);
+            EXPECT_TRUE(decoded(cmykJPEG(photo, stored, progressive, true)).pixels == back.pixels);
         }
 }
 
@@ -546,7 +548,7 @@ TEST(ImageIODecode, HarmlessOdditiesStillDecode) {
 // Arithmetic coding ends a scan's data early wherever the picture turns plain, so its files are
 // never judged by their bytes: real photographs re-encoded at the lowest quality (whose flat
 // stretches code to nothing), sequential and progressive, colour and grey, and a smooth sky
-// enlarged, all decode.
+// enlarged, all decode, pixel for pixel as their Huffman-coded twins.
 TEST(ImageIODecode, ArithmeticCodedPhotographsDecodeAtEveryQuality) {
     struct Photo {
         const char* path;
@@ -581,13 +583,16 @@ TEST(ImageIODecode, ArithmeticCodedPhotographsDecodeAtEveryQuality) {
                 for (const bool colour : {true, false}) {
                     SCOPED_TRACE(std::string(p.path) + " at quality " + std::to_string(quality) +
                                  (progressive ? ", progressive" : "") + (colour ? "" : ", grey"));
-                    const Bytes jpeg = colour ? writeJPEG(photo->width, photo->height, JCS_EXT_RGBX, 4, photo->pixels,
-                                                          quality, progressive, true)
-                                              : writeJPEG(photo->width, photo->height, JCS_GRAYSCALE, 1, grey, quality,
-                                                          progressive, true);
-                    const ImageBitmap back = decoded(jpeg);
+                    const auto coded = [&](bool arithmetic) {
+                        return colour ? writeJPEG(photo->width, photo->height, JCS_EXT_RGBX, 4, photo->pixels, quality,
+                                                  progressive, arithmetic)
+                                      : writeJPEG(photo->width, photo->height, JCS_GRAYSCALE, 1, grey, quality,
+                                                  progressive, arithmetic);
+                    };
+                    const ImageBitmap back = decoded(coded(true));
                     EXPECT_EQ(back.width, photo->width);
                     EXPECT_EQ(back.height, photo->height);
+                    EXPECT_TRUE(back.pixels == decoded(coded(false)).pixels);
                 }
     }
 }
