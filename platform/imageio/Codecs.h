@@ -70,6 +70,9 @@ struct TIFFResolution {
     std::uint16_t unit = 2;  // inches
 };
 
+// Whether a JPEG can hold an image of that size; the encoders refuse one it cannot in these words.
+bool jpegCheckSize(std::uint32_t width, std::uint32_t height, ImageIOError* error);
+
 // Encoding (quality 0-1 for JPEG only).
 bool jpegEncode(const ImageBitmap& bitmap, double quality, std::vector<std::uint8_t>* out, ImageIOError* error);
 bool pngEncode(const ImageBitmap& bitmap, std::vector<std::uint8_t>* out, ImageIOError* error);

@@ -619,6 +619,10 @@ bool CheckImageFileWritable(const std::string& path, ImageIOError* error) {
     return imageio_detail::checkWritable(path, error);
 }
 
+bool CheckImageSizeWritable(ImageFileType type, std::uint32_t width, std::uint32_t height, ImageIOError* error) {
+    return type != ImageFileType::JPEG || jpegCheckSize(width, height, error);
+}
+
 bool WriteDataAtomically(const std::vector<std::uint8_t>& bytes, const std::string& path, ImageIOError* error) {
     imageio_detail::TemporaryFile file(path, error);
     return file.ok() && file.commit(bytes, error);

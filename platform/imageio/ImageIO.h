@@ -323,6 +323,10 @@ bool WriteImageFile(const ImageBitmap& bitmap, ImageFileType type, const ImagePr
 // regular file stands in its place, and a file can be made beside it (made and removed
 // again). For a caller with long work before its write, so that the work is not done in vain.
 bool CheckImageFileWritable(const std::string& path, ImageIOError* error = nullptr);
+// Whether an image of that size can be written in the type (a JPEG holds at most 65,500 pixels a
+// side), for a caller with long work before its write, as above.
+bool CheckImageSizeWritable(ImageFileType type, std::uint32_t width, std::uint32_t height,
+                            ImageIOError* error = nullptr);
 // Bytes already encoded, written whole or not at all as the image files are.
 bool WriteDataAtomically(const std::vector<std::uint8_t>& bytes, const std::string& path,
                          ImageIOError* error = nullptr);

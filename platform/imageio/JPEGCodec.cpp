@@ -552,7 +552,16 @@ bool jpegDecodeRGB(const std::vector<std::uint8_t>& data, PackedRGB* out, ImageI
     return true;
 }
 
+bool jpegCheckSize(std::uint32_t width, std::uint32_t height, ImageIOError* error) {
+    if (width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION) return true;
+    setError(error, ImageIOErrorCode::TooLarge,
+             "JPEG: the image is too large to write (" + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels; at most " + std::to_string(JPEG_MAX_DIMENSION) + " a side are written)");
+    return false;
+}
+
 bool jpegEncode(const ImageBitmap& bitmap, double quality, std::vector<std::uint8_t>* out, ImageIOError* error) {
+    if (!jpegCheckSize(bitmap.width, bitmap.height, error)) return false;
     JPEGRowCompressor e;
     if (!startCompress(&e, bitmap.width, bitmap.height, bitmap.format, qualityPercent(quality), true) ||
         !compressRows(&e, bitmap.pixels.data(), bitmap.bytesPerRow(), bitmap.height) || !finishCompress(&e)) {
@@ -565,6 +574,7 @@ bool jpegEncode(const ImageBitmap& bitmap, double quality, std::vector<std::uint
 
 JPEGRowCompressorPointer jpegBeginRows(std::uint32_t width, std::uint32_t height, ImagePixelFormat format,
                                        double quality, ImageIOError* error) {
+    if (!jpegCheckSize(width, height, error)) return nullptr;
     JPEGRowCompressorPointer e(new JPEGRowCompressor);
     // Without the optimised tables: those need the whole picture's coefficients held until
     // the last row, as much memory as the rows themselves.

@@ -782,6 +782,25 @@ TEST(ImageIODestination, JPEGBandsThatDoNotMakeThePictureWriteNothing) {
     EXPECT_EQ(error.code, ImageIOErrorCode::InvalidArgument);
 }
 
+// A JPEG holds at most 65,500 pixels a side: a larger image is refused in the same words by the
+// check a caller makes before its work and by the JPEG writers themselves; a PNG holds it.
+TEST(ImageIODestination, AJPEGHoldsAtMost65500PixelsASide) {
+    EXPECT_TRUE(CheckImageSizeWritable(ImageFileType::JPEG, 65500, 4));
+    EXPECT_TRUE(CheckImageSizeWritable(ImageFileType::PNG, 4, 65535));
+    ImageIOError checked, whole, inRows;
+    EXPECT_FALSE(CheckImageSizeWritable(ImageFileType::JPEG, 4, 65501, &checked));
+    Bytes out;
+    EXPECT_FALSE(EncodeImage(gradient(4, 65501), ImageFileType::JPEG, {}, &out, &whole));
+    auto rows = ImageDestination::createWithData(&out, ImageFileType::JPEG);
+    rows->beginImage(4, 65501, ImagePixelFormat::RGBA);
+    EXPECT_FALSE(rows->finalize(&inRows));
+    for (const ImageIOError& error : {checked, whole, inRows}) {
+        EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
+        EXPECT_EQ(error.message,
+                  "JPEG: the image is too large to write (4 x 65501 pixels; at most 65500 a side are written)");
+    }
+}
+
 TEST(ImageIODestination, SourceOfAnotherTypeIsReencoded) {
     const ImageBitmap original = gradient(12, 9);
     auto source =
