@@ -563,6 +563,15 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
         Report(err, "read", input, readError.message);
         return kExitFailure;
     }
+    // The output's size is known from the header: one its type cannot hold is refused as its
+    // place is, before the photo is decoded and rendered in vain.
+    const bool turned = platform::ImageOrientationSwapsSize(source->imageOrientation());
+    platform::ImageIOError sizeError;
+    if (!platform::CheckImageSizeWritable(type, turned ? source->pixelHeight() : source->pixelWidth(),
+                                          turned ? source->pixelWidth() : source->pixelHeight(), &sizeError)) {
+        Report(err, "write", output, sizeError.message);
+        return kExitFailure;
+    }
     const auto full = [&source, &readError] { return DecodePhoto(*source, &readError); };
     const auto reduced = [&source, &previewError] { return PhotoRenderer::previewOf(*source, &previewError); };
     std::promise<std::optional<platform::ImageBitmap>> reducedFirst;  // outlives the decoding thread

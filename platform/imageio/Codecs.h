@@ -29,7 +29,9 @@ std::string withDetail(const std::string& words, const char* libraryText);
 // Refuses sizes beyond the limits (and zero sizes) before anything is allocated.
 bool checkDimensions(std::uint64_t width, std::uint64_t height, const ImageDecodeLimits& limits, const char* what,
                      ImageIOError* error);
-// "12 megapixels", or "4800 pixels" under a megapixel.
+// "12 megapixels", "64.1 megapixels" (to a tenth), or "4800 pixels" under a megapixel and where
+// a figure to a tenth would read as a whole number of megapixels that it is not: a count beside a
+// limit it passes never reads as the limit.
 std::string pixelCount(std::uint64_t pixels);
 // Deflate turns two bits (the shortest length and distance codes) into at most 258 bytes.
 inline constexpr double kDeflateExpansion = 258 * 4;
@@ -67,6 +69,9 @@ struct TIFFResolution {
     float x = 72, y = 72;
     std::uint16_t unit = 2;  // inches
 };
+
+// Whether a JPEG can hold an image of that size; the encoders refuse one it cannot in these words.
+bool jpegCheckSize(std::uint32_t width, std::uint32_t height, ImageIOError* error);
 
 // Encoding (quality 0-1 for JPEG only).
 bool jpegEncode(const ImageBitmap& bitmap, double quality, std::vector<std::uint8_t>* out, ImageIOError* error);

@@ -116,8 +116,13 @@ std::string withDetail(const std::string& words, const char* libraryText) {
 }
 
 std::string pixelCount(std::uint64_t pixels) {
-    return pixels < 1'000'000 ? std::to_string(pixels) + " pixels"
-                              : std::to_string((pixels + 500'000) / 1'000'000) + " megapixels";
+    if (pixels < 1'000'000) return std::to_string(pixels) + " pixels";
+    const std::uint64_t tenths = (pixels + 50'000) / 100'000;
+    if (tenths % 10 != 0) return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " megapixels";
+    // A whole number only when it is one: 64,032,000 pixels are not "64 megapixels", which a
+    // limit of 64,000,000 is.
+    if (tenths * 100'000 == pixels) return std::to_string(tenths / 10) + " megapixels";
+    return std::to_string(pixels) + " pixels";
 }
 
 std::uint64_t pixelsHeld(std::uint64_t bytes, double ratio, double bitsPerPixel) {
@@ -255,8 +260,9 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(std::vector<std::uint8_
                          " " + budget + " are read from such a file");
             return nullptr;
         }
-        // A decoder that holds the whole picture's coefficients holds them for every component:
-        // four full-size components hold a third more than three of the same pixels.
+        // A JPEG's samples are counted in every component (its decoder makes them all, and one that
+        // holds the whole picture's coefficients holds them for each): four full-size components
+        // come to a third more than three of the same pixels.
         constexpr std::uint64_t kHeldComponents = 3;
         if (info.heldSamples > limits.maxUnvouchedPixels * kHeldComponents) {
             const auto components = static_cast<std::uint64_t>(std::max(info.components, 1));
@@ -611,6 +617,10 @@ bool WriteImageFile(const ImageBitmap& bitmap, ImageFileType type, const ImagePr
 
 bool CheckImageFileWritable(const std::string& path, ImageIOError* error) {
     return imageio_detail::checkWritable(path, error);
+}
+
+bool CheckImageSizeWritable(ImageFileType type, std::uint32_t width, std::uint32_t height, ImageIOError* error) {
+    return type != ImageFileType::JPEG || jpegCheckSize(width, height, error);
 }
 
 bool WriteDataAtomically(const std::vector<std::uint8_t>& bytes, const std::string& path, ImageIOError* error) {

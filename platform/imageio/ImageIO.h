@@ -103,9 +103,10 @@ struct ImageDecodeLimits {
     // way are camera files recoded losslessly to save space, 61 megapixels at most (the largest
     // full-frame sensors; phones and cameras write single-scan Huffman-coded files); a render
     // costs about 21 bytes a pixel of a JPEG, some 1.5 GB at this budget against 4 GB at the
-    // general one. A decoder that holds the coefficients of the whole picture holds them for each
-    // component: such a file is held to those of three full-size components of this many pixels
-    // (a four-component one of 48 megapixels, as many coefficients as 64 of three).
+    // general one. A JPEG's decoder works through every component, and one that holds the
+    // coefficients of the whole picture holds them for each: such a JPEG is held to the samples of
+    // three full-size components of this many pixels (a four-component one to 48 megapixels, as
+    // many samples as 64 of three).
     std::uint64_t maxUnvouchedPixels = 64'000'000;
 };
 
@@ -218,9 +219,10 @@ public:
         // A progressive JPEG, or one whose components come in scans of their own: its decoder
         // holds the coefficients of the whole picture, at any scale, until its last scan is read.
         bool multiScan = false;
-        // The samples of every component whose coefficients that decoder holds at once (each
-        // component at its own sampling), and the number of components; 0 for a decoder that
-        // holds none.
+        // The samples of every component (each at its own sampling) that the budget of data
+        // that cannot vouch for its size counts: those whose coefficients that decoder holds at
+        // once, or that an arithmetic-coded JPEG's decoder makes; and the number of components.
+        // 0 for any other decoder.
         std::uint64_t heldSamples = 0;
         int components = 0;
     };
@@ -321,6 +323,10 @@ bool WriteImageFile(const ImageBitmap& bitmap, ImageFileType type, const ImagePr
 // regular file stands in its place, and a file can be made beside it (made and removed
 // again). For a caller with long work before its write, so that the work is not done in vain.
 bool CheckImageFileWritable(const std::string& path, ImageIOError* error = nullptr);
+// Whether an image of that size can be written in the type (a JPEG holds at most 65,500 pixels a
+// side), for a caller with long work before its write, as above.
+bool CheckImageSizeWritable(ImageFileType type, std::uint32_t width, std::uint32_t height,
+                            ImageIOError* error = nullptr);
 // Bytes already encoded, written whole or not at all as the image files are.
 bool WriteDataAtomically(const std::vector<std::uint8_t>& bytes, const std::string& path,
                          ImageIOError* error = nullptr);

@@ -122,11 +122,23 @@ void onMessage(j_common_ptr cinfo, int level) {
 
 void onOutput(j_common_ptr) {}
 
+bool isRestart(int marker) { return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7; }
+
 // The decoder's progress: called before each row of blocks of a scan is read, so that it sees
-// every scan the data holds, with the components the scan is of.
+// every scan the data holds, with the components the scan is of, and where each scan's data
+// runs out.
 struct Progress {
     jpeg_progress_mgr pub{};
     unsigned scannedComponents = 0;  // a bit for each component a scan has come for
+    // Arithmetic decoding may meet the marker after a scan's data before the scan's last block,
+    // and then goes on as if zeros followed (its encoder leaves out the zeros that a plain
+    // stretch codes to). For the scan being read, the row of blocks in which that happened (-1
+    // while its data lasts); the last such row of all the scans so far; whether every scan before
+    // the one being read ran out so.
+    int scan = 0;  // the scan being read, counted from 1
+    int scanRanOutIn = -1;
+    int latestRanOutIn = -1;
+    bool everyScanRanOut = true;
 };
 
 void onProgress(j_common_ptr cinfo) {
@@ -136,6 +148,18 @@ void onProgress(j_common_ptr cinfo) {
     auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
     for (int i = 0; i < d->comps_in_scan; ++i)
         if (d->cur_comp_info[i]) progress->scannedComponents |= 1u << d->cur_comp_info[i]->component_index;
+    if (d->input_scan_number != progress->scan) {
+        if (progress->scan > 0 && progress->scanRanOutIn < 0) progress->everyScanRanOut = false;
+        progress->scan = d->input_scan_number;
+        progress->scanRanOutIn = -1;
+    }
+    // A marker met before the scan's last row of blocks has been read: it was met in the row
+    // read last. (A restart marker ends a run of rows, not the scan.)
+    if (d->arith_code && progress->scanRanOutIn < 0 && d->unread_marker != 0 && !isRestart(d->unread_marker) &&
+        d->input_iMCU_row > 0 && d->input_iMCU_row < d->total_iMCU_rows) {
+        progress->scanRanOutIn = static_cast<int>(d->input_iMCU_row) - 1;
+        progress->latestRanOutIn = std::max(progress->latestRanOutIn, progress->scanRanOutIn);
+    }
     if (d->input_scan_number > kMaxScans) {
         err->code = ImageIOErrorCode::Corrupt;
         std::snprintf(err->message, sizeof err->message, "more than %d progressive scans", kMaxScans);
@@ -231,7 +255,6 @@ bool readHeader(Decoder* d, const std::vector<std::uint8_t>* data, bool keepExif
 std::uint64_t scanBytes(const std::vector<std::uint8_t>& data) {
     const std::uint8_t* p = data.data();
     const std::size_t n = data.size();
-    const auto isRestart = [](std::uint8_t m) { return m >= JPEG_RST0 && m <= JPEG_RST0 + 7; };
     std::uint64_t total = 0;
     std::size_t at = 2;  // past the start of the image
     while (at + 1 < n) {
@@ -279,6 +302,34 @@ bool prepareOutput(Decoder* d, ImagePixelFormat format, int scaleDenominator) {
     return true;
 }
 
+// Whether every coefficient of every component has come to its full precision.
+bool progressionComplete(const jpeg_decompress_struct& c) {
+    for (int i = 0; i < c.num_components; ++i)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (c.coef_bits[i][k] != 0) return false;
+    return true;
+}
+
+// The first output row of an arithmetic-coded picture that must be plain, one colour like the
+// rows below it; none (UINT32_MAX) while the data lasts. Where a scan's data has run out, the
+// zeros the decoder goes on with are the ones its encoder left out for a plain stretch: a row of
+// blocks past the one where the data ran out (which its last bits may reach, and the rows made
+// with it), the picture is plain where no scan has data, or the zeros stand in for data that is
+// not there: a scan cut short, a frame larger than its scan. So are the rows below the last
+// scan's end of data where the progression stops short of its full precision, whatever the
+// earlier scans made of them: the file was cut in that scan. (Where earlier scans give rows the
+// last one has nothing to add to, its data may end early in a sound file.)
+std::uint32_t plainFrom(const jpeg_decompress_struct& c, const Progress& progress) {
+    if (!c.arith_code || progress.scanRanOutIn < 0) return UINT32_MAX;
+    int row = -1;
+    if (c.progressive_mode && !progressionComplete(c)) row = progress.scanRanOutIn;
+    else if (progress.everyScanRanOut) row = progress.latestRanOutIn;
+    if (row < 0) return UINT32_MAX;
+    const std::uint64_t first =
+        std::uint64_t(row + 2) * static_cast<unsigned>(c.max_v_samp_factor * c.min_DCT_scaled_size);
+    return first < c.output_height ? static_cast<std::uint32_t>(first) : UINT32_MAX;
+}
+
 // Rows of `components` bytes a pixel, width x height of them, each made as it is decoded.
 bool readPixels(Decoder* d, DecodedRows* rows, std::uint32_t width, std::uint32_t height, int components) {
     if (setjmp(d->err.jump)) return false;
@@ -302,9 +353,18 @@ bool readPixels(Decoder* d, DecodedRows* rows, std::uint32_t width, std::uint32_
                       c.num_components);
         return false;
     }
+    const std::size_t rowBytes = std::size_t{width} * static_cast<unsigned>(components);
+    std::uint8_t plain[4] = {};  // the colour of the rows from the first that must be plain
     while (c.output_scanline < c.output_height) {
-        JSAMPROW row = rows->rows(c.output_scanline);
+        const std::uint32_t y = c.output_scanline;
+        JSAMPROW row = rows->rows(y);
         jpeg_read_scanlines(&c, &row, 1);
+        const std::uint32_t from = plainFrom(c, d->progress);
+        if (y < from) continue;
+        if (y == from) std::memcpy(plain, row, static_cast<unsigned>(components));
+        if (std::memcmp(row, plain, static_cast<unsigned>(components)) != 0 ||
+            std::memcmp(row, row + components, rowBytes - static_cast<unsigned>(components)) != 0)
+            WARNMS(&c, JWRN_HIT_MARKER);  // the scan's data ends before its blocks do, as Huffman data would say
     }
     jpeg_finish_decompress(&c);
     return true;
@@ -419,13 +479,16 @@ bool jpegReadInfo(const std::vector<std::uint8_t>& data, ImageSource::ImageInfo*
     // its scans as a single scan's do; a file with fewer, cut after its first scan or flatter than
     // any photograph, is refused only once all that memory is taken, and is held to the budget of
     // data that cannot vouch for its size. (These fields say what libjpeg's
-    // jpeg_has_multiple_scans says, without a call that may fail.)
+    // jpeg_has_multiple_scans says, without a call that may fail.) An arithmetic-coded file of a
+    // single scan has its samples counted too: it makes every one of every component from bytes
+    // that vouch for none, and is held to the same budget of them.
     info->multiScan = d.cinfo.progressive_mode || d.cinfo.comps_in_scan < d.cinfo.num_components;
     info->components = d.cinfo.num_components;
-    if (info->multiScan) {
+    if (info->multiScan || d.cinfo.arith_code)
         for (int c = 0; c < d.cinfo.num_components; ++c)
             info->heldSamples +=
                 std::uint64_t{d.cinfo.comp_info[c].downsampled_width} * d.cinfo.comp_info[c].downsampled_height;
+    if (info->multiScan) {
         const double blocks = static_cast<double>(info->heldSamples) / 64;
         if (info->unvouchedCoding.empty() && static_cast<double>(info->codedBytes) * 8 < blocks * kCompleteBitsPerBlock)
             info->unvouchedCoding = d.cinfo.progressive_mode ? "progressive" : "multi-scan";
@@ -489,7 +552,16 @@ bool jpegDecodeRGB(const std::vector<std::uint8_t>& data, PackedRGB* out, ImageI
     return true;
 }
 
+bool jpegCheckSize(std::uint32_t width, std::uint32_t height, ImageIOError* error) {
+    if (width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION) return true;
+    setError(error, ImageIOErrorCode::TooLarge,
+             "JPEG: the image is too large to write (" + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels; at most " + std::to_string(JPEG_MAX_DIMENSION) + " a side are written)");
+    return false;
+}
+
 bool jpegEncode(const ImageBitmap& bitmap, double quality, std::vector<std::uint8_t>* out, ImageIOError* error) {
+    if (!jpegCheckSize(bitmap.width, bitmap.height, error)) return false;
     JPEGRowCompressor e;
     if (!startCompress(&e, bitmap.width, bitmap.height, bitmap.format, qualityPercent(quality), true) ||
         !compressRows(&e, bitmap.pixels.data(), bitmap.bytesPerRow(), bitmap.height) || !finishCompress(&e)) {
@@ -502,6 +574,7 @@ bool jpegEncode(const ImageBitmap& bitmap, double quality, std::vector<std::uint
 
 JPEGRowCompressorPointer jpegBeginRows(std::uint32_t width, std::uint32_t height, ImagePixelFormat format,
                                        double quality, ImageIOError* error) {
+    if (!jpegCheckSize(width, height, error)) return nullptr;
     JPEGRowCompressorPointer e(new JPEGRowCompressor);
     // Without the optimised tables: those need the whole picture's coefficients held until
     // the last row, as much memory as the rows themselves.

@@ -484,17 +484,30 @@ bool describeOriginal(const AssetCreation& c, NewOriginal* out, NSErrorPtr* erro
     } else {
         platform::ImageIOError e;
         auto source = platform::ImageSource::createWithFile(c.sourcePath, &e);
-        // The whole picture must decode, not only its header (its rows are kept nowhere).
-        if (!source || source->count() == 0 || (wholePicture && !source->decodesAtIndex(0, &e))) {
+        const auto unreadable = [&] {
             *error = PhotosError(kPhotosErrorInvalidResource, "The photo to add could not be read.",
                                  c.sourcePath + ": " + (e.message.empty() ? "not a photo" : e.message));
             return false;
-        }
+        };
+        if (!source || source->count() == 0) return unreadable();
         out->type = source->typeIdentifier();
         out->orientation = source->exifOrientation(0);
         const bool swap = platform::ImageOrientationSwapsSize(platform::ImageOrientationFromEXIF(out->orientation));
-        out->width = static_cast<int>(swap ? source->pixelHeight(0) : source->pixelWidth(0));
-        out->height = static_cast<int>(swap ? source->pixelWidth(0) : source->pixelHeight(0));
+        const std::uint32_t width = swap ? source->pixelHeight(0) : source->pixelWidth(0);
+        const std::uint32_t height = swap ? source->pixelWidth(0) : source->pixelHeight(0);
+        out->width = static_cast<int>(width);
+        out->height = static_cast<int>(height);
+        if (wholePicture) {
+            // Every edit of a photo is kept as an upright JPEG render of it: a photo larger than
+            // a JPEG holds could be shown but never saved edited, and is refused before its decode.
+            if (!platform::CheckImageSizeWritable(platform::ImageFileType::JPEG, width, height, &e)) {
+                *error = PhotosError(kPhotosErrorInvalidResource, "The photo to add is too large to edit.",
+                                     c.sourcePath + ": " + e.message);
+                return false;
+            }
+            // The whole picture must decode, not only its header (its rows are kept nowhere).
+            if (!source->decodesAtIndex(0, &e)) return unreadable();
+        }
         if (auto date = ImageCreationDate(c.sourcePath)) out->creationDate = *date;
         const platform::ImageProperties p = source->propertiesAtIndex(0);
         out->latitude = gpsDegrees(p, "Latitude", "LatitudeRef", "S");

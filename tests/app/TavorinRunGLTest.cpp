@@ -195,6 +195,8 @@ TEST_F(TavorinRun, PicturesOfExtremeShapesRenderOrAreRefusedAlikeByTheRenderAndT
         bool alpha;
         int orientation;      // EXIF
         const char* refusal;  // why it cannot be read, or null
+        // Why it cannot be written as a JPEG, which the library keeps its edits as, or null.
+        const char* jpegRefusal = nullptr;
     } shapes[] = {
         {30000, 1, ImageFileType::TIFF, true, 1, nullptr},
         {limit, 1, ImageFileType::PNG, false, 1, nullptr},
@@ -202,6 +204,8 @@ TEST_F(TavorinRun, PicturesOfExtremeShapesRenderOrAreRefusedAlikeByTheRenderAndT
         {limit + 1, 2, ImageFileType::JPEG, false, 1, nullptr},
         {1, 30000, ImageFileType::TIFF, false, 8, nullptr},
         {70000, 1, ImageFileType::PNG, false, 1, "at most 65535 a side"},
+        {65535, 4, ImageFileType::PNG, false, 8, nullptr,
+         "JPEG: the image is too large to write (4 x 65535 pixels; at most 65500 a side are written)"},
     };
     fs::create_directories(folder / "shapes");
     std::vector<std::string> names;
@@ -224,9 +228,12 @@ TEST_F(TavorinRun, PicturesOfExtremeShapesRenderOrAreRefusedAlikeByTheRenderAndT
         for (const char* output : {"out.jpg", "out.png"}) {
             SCOPED_TRACE(name + " to " + output);
             const Outcome run = RunProgram(folder, "-q shapes/" + name + " " + output);
-            if (shape.refusal) {
+            const char* refusal = shape.refusal                      ? shape.refusal
+                                  : std::string(output) == "out.jpg" ? shape.jpegRefusal
+                                                                     : nullptr;
+            if (refusal) {
                 EXPECT_EQ(run.status, 1);
-                EXPECT_NE(run.err.find(shape.refusal), std::string::npos) << run.err;
+                EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
                 EXPECT_FALSE(fs::exists(folder / output));
                 continue;
             }
@@ -242,12 +249,13 @@ TEST_F(TavorinRun, PicturesOfExtremeShapesRenderOrAreRefusedAlikeByTheRenderAndT
         "cd '" + folder.string() + "' && TAVORIN_PHOTO_LIBRARY='" + (folder / "library").string() +
             "' ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" '" + TAVORIN_EXECUTABLE "' import shapes",
         folder / "stderr.txt");
-    EXPECT_EQ(import.out, "5 photos imported, 1 failed\n") << import.err;
+    EXPECT_EQ(import.out, "5 photos imported, 2 failed\n") << import.err;
     for (size_t i = 0; i < names.size(); ++i) {
         const size_t skipped = import.err.find("skipped shapes/" + names[i]);
-        EXPECT_EQ(skipped != std::string::npos, shapes[i].refusal != nullptr) << names[i] << ": " << import.err;
-        if (shapes[i].refusal && skipped != std::string::npos) {
-            EXPECT_NE(import.err.find(shapes[i].refusal, skipped), std::string::npos) << import.err;
+        const char* refusal = shapes[i].refusal ? shapes[i].refusal : shapes[i].jpegRefusal;
+        EXPECT_EQ(skipped != std::string::npos, refusal != nullptr) << names[i] << ": " << import.err;
+        if (refusal && skipped != std::string::npos) {
+            EXPECT_NE(import.err.find(refusal, skipped), std::string::npos) << import.err;
         }
     }
 }

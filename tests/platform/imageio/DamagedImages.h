@@ -6,7 +6,8 @@
 // padding, comment or trailing data the file carries), strips, tiles and planes whose data
 // decodes to a few rows of what it vouches for, fax data cut short or garbled, progressive
 // files whose first scan makes every block before their data ends, and a genuine
-// arithmetic-coded picture larger than such data may claim. Each comes with the error the
+// arithmetic-coded picture larger than such data may claim, or whose frame is larger than its
+// scan. Each comes with the error the
 // decoders must give. Beside them, sound photographs of the shapes nearest to those (mostly
 // black, arithmetic coded), which must decode.
 #include "ImageFixtures.h"
@@ -251,33 +252,42 @@ inline Bytes flatFirstScanThenCut(std::uint16_t width, std::uint16_t height, boo
     return out;
 }
 
-// A plain 16 x 16 picture coded progressively with arithmetic coding, declaring width x height
-// in a few hundred bytes: arithmetic decoding reads on past the end of a scan's data as zeros,
-// so its first scan makes the DC coefficient of every block of the size declared. Its last three
-// bytes (the end of its last scan and its end marker) are cut off. Of three components, or of
-// four (CMYK, stored as such or as YCCK).
-inline Bytes arithmeticProgressiveDeclaring(std::uint16_t width, std::uint16_t height,
-                                            Components components = Components::YCbCr420) {
+// A plain 16 x 16 picture coded with arithmetic coding, progressively or in one scan, declaring
+// width x height in a few hundred bytes: arithmetic decoding reads on past the end of a scan's
+// data as zeros, so that a progressive file's first scan makes the DC coefficient of every block
+// of the size declared. Its last three bytes (the end of its last scan and its end marker) are
+// cut off. Of three components, or of four (CMYK, stored as such or as YCCK).
+inline Bytes plainArithmeticDeclaring(std::uint16_t width, std::uint16_t height,
+                                      Components components = Components::YCbCr420, bool progressive = true) {
     const bool four = components == Components::CMYK || components == Components::YCCK;
     Bytes plain;
     for (int i = 0; i < 16 * 16; ++i) {
         plain.insert(plain.end(), {90, 120, 150});
         if (four) plain.push_back(40);
     }
-    const Bytes declaring = jpegDeclaring(writeJPEG(16, 16, four ? JCS_CMYK : JCS_RGB, four ? 4 : 3, plain, 75, true,
-                                                    true, components == Components::YCCK ? JCS_YCCK : JCS_UNKNOWN),
-                                          width, height);
+    const Bytes declaring =
+        jpegDeclaring(writeJPEG(16, 16, four ? JCS_CMYK : JCS_RGB, four ? 4 : 3, plain, 75, progressive, true,
+                                components == Components::YCCK ? JCS_YCCK : JCS_UNKNOWN),
+                      width, height);
     return Bytes(declaring.begin(), declaring.end() - 3);
 }
 
+// The file cut in the middle of its first scan's data, and its end marker.
+inline Bytes cutInFirstScanWithEndMarker(const Bytes& jpeg) {
+    const auto [begin, end] = firstScan(jpeg);
+    Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>((begin + end) / 2));
+    while (cut.back() == 0xFF) cut.pop_back();
+    return withEndMarker(cut);
+}
+
 // The photograph as a CMYK JPEG (its inks the complements of its colours, no black), stored as
-// CMYK or YCCK, progressive or not. libjpeg marks such a file as Adobe's, whose inks are stored
-// inverted: a colour's inverted ink is its own value.
-inline Bytes cmykJPEG(const ImageBitmap& photo, J_COLOR_SPACE stored, bool progressive) {
+// CMYK or YCCK, progressive or not, arithmetic coded or not. libjpeg marks such a file as Adobe's,
+// whose inks are stored inverted: a colour's inverted ink is its own value.
+inline Bytes cmykJPEG(const ImageBitmap& photo, J_COLOR_SPACE stored, bool progressive, bool arithmetic = false) {
     Bytes inks;
     for (std::size_t i = 0; i < photo.pixels.size(); i += 4)
         inks.insert(inks.end(), {photo.pixels[i], photo.pixels[i + 1], photo.pixels[i + 2], 255});
-    return writeJPEG(photo.width, photo.height, JCS_CMYK, 4, inks, 90, progressive, false, stored);
+    return writeJPEG(photo.width, photo.height, JCS_CMYK, 4, inks, 90, progressive, arithmetic, stored);
 }
 
 // Where each scan's header begins.
@@ -922,6 +932,19 @@ inline std::vector<ImageCase> makeImageCases() {
          "premature end of data segment"},
         {"arithmetic JPEG cut at 60%", cutAt(arithmetic, 0.6), ".jpg", Truncated,
          "the data ends before the image does"},
+        // Arithmetic decoding goes on past the end of a scan's data as if zeros followed, which
+        // its encoder leaves out where the picture turns plain: what they make of the rest of a
+        // scan cut short, or of a frame larger than its scan, is not plain.
+        {"arithmetic JPEG cut at 60% with its end marker", withEndMarker(cutAt(arithmetic, 0.6)), ".jpg", Truncated,
+         "premature end of data segment"},
+        {"progressive arithmetic JPEG cut in its first scan, with its end marker",
+         cutInFirstScanWithEndMarker(arithmeticProgressive), ".jpg", Truncated, "premature end of data segment"},
+        {"progressive arithmetic JPEG cut at 60% with its end marker", withEndMarker(cutAt(arithmeticProgressive, 0.6)),
+         ".jpg", Truncated, "premature end of data segment"},
+        {"arithmetic JPEG of 320 x 480 declaring 640 x 960", jpegDeclaring(arithmetic, 640, 960), ".jpg", Truncated,
+         "premature end of data segment"},
+        {"progressive arithmetic JPEG of 320 x 480 declaring 640 x 960", jpegDeclaring(arithmeticProgressive, 640, 960),
+         ".jpg", Truncated, "premature end of data segment"},
         {"baseline JPEG with bad Huffman data", badHuffmanData(baseline), ".jpg", Corrupt, "bad Huffman code"},
         {"progressive JPEG with bad Huffman data", badHuffmanData(progressive), ".jpg", Corrupt, "bad Huffman code"},
         {"JPEG declaring 14000 x 14000", jpegDeclaring(baseline, 14000, 14000), ".jpg", Truncated, "too small to hold"},
@@ -937,6 +960,8 @@ inline std::vector<ImageCase> makeImageCases() {
          "declares 192 megapixels in"},
         {"arithmetic JPEG declaring 16000 x 12000", jpegDeclaring(arithmetic, 16000, 12000), ".jpg", TooLarge,
          "arithmetic-coded data, which cannot vouch for its size: at most 64 megapixels"},
+        {"arithmetic JPEG declaring 9248 x 6936", jpegDeclaring(arithmetic, 9248, 6936), ".jpg", TooLarge,
+         "declares 64.1 megapixels in"},
         {"progressive arithmetic JPEG declaring 16000 x 12000", jpegDeclaring(arithmeticProgressive, 16000, 12000),
          ".jpg", TooLarge, "declares 192 megapixels in"},
         {"PNG cut in its image data", cutAt(png, 0.5), ".png", Truncated, "the data ends before the image does"},
@@ -985,10 +1010,10 @@ inline std::vector<ImageCase> makeImageCases() {
          writePNG(photo.width, photo.height, PNG_COLOR_TYPE_RGB, 8, rgbSamples(photo), {}, {}, true), ".png", Sound,
          ""},
         {"PNG photograph in chunks of 100 bytes", pngWithImageData(png, pngParts(png).second, 100), ".png", Sound, ""},
-        // Within the budget of arithmetic-coded files, a header enlarged over a smaller
-        // picture's data reads as the picture it declares: nothing tells it from the
-        // photographs below.
-        {"arithmetic JPEG declaring 4000 x 3000", jpegDeclaring(arithmeticFine, 4000, 3000), ".jpg", Sound, ""},
+        // Within the budget of arithmetic-coded files, a header enlarged over a smaller picture's
+        // data, as many bytes as Huffman data of the size declared would take.
+        {"arithmetic JPEG declaring 4000 x 3000", jpegDeclaring(arithmeticFine, 4000, 3000), ".jpg", Truncated,
+         "premature end of data segment"},
     };
     // Scans padded inside with bytes that count as coded data but code little or nothing: the
     // decode reaches them within a few rows of the 12000 declared. A progressive file's first
@@ -1024,13 +1049,14 @@ inline std::vector<ImageCase> makeImageCases() {
                      flatFirstScanThenCut(16000, 12000, false), ".jpg", TooLarge,
                      "multi-scan data, which cannot vouch for its size: at most 64 megapixels"});
     cases.push_back({"progressive arithmetic JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
-                     arithmeticProgressiveDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
+                     plainArithmeticDeclaring(8000, 8000), ".jpg", Corrupt, "bad arithmetic code", true});
     cases.push_back({"progressive JPEG of 16000 x 12000 with its colour at full size, cut after its first scan",
                      flatFirstScanThenCut(16000, 12000, true, Components::YCbCr444), ".jpg", TooLarge,
                      progressiveBudget});
     // Four full-size components hold a third more coefficients than three of the same pixels: the
     // budget counts what the decoder holds, so that a file of 64 megapixels is refused before its
-    // coefficients are taken. Photographs in four components decode.
+    // coefficients are taken, and what an arithmetic decoder of one scan makes from its few bytes
+    // alike. Photographs in four components decode.
     const char* const fourComponents =
         "which cannot vouch for its size: at most 64 megapixels of 3 components are "
         "read from such a file (48 megapixels of 4)";
@@ -1038,9 +1064,11 @@ inline std::vector<ImageCase> makeImageCases() {
          {std::tuple{"CMYK", Components::CMYK, JCS_CMYK}, std::tuple{"YCCK", Components::YCCK, JCS_YCCK}}) {
         cases.push_back({std::string("progressive ") + name + " JPEG of 8000 x 8000 cut after its first scan",
                          flatFirstScanThenCut(8000, 8000, true, components), ".jpg", TooLarge, fourComponents});
-        cases.push_back({std::string("progressive arithmetic ") + name +
-                             " JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
-                         arithmeticProgressiveDeclaring(8000, 8000, components), ".jpg", TooLarge, fourComponents});
+        for (const bool progressive : {true, false})
+            cases.push_back({std::string(progressive ? "progressive " : "") + "arithmetic " + name +
+                                 " JPEG declaring 8000 x 8000 in a few hundred bytes, cut short",
+                             plainArithmeticDeclaring(8000, 8000, components, progressive), ".jpg", TooLarge,
+                             fourComponents});
         for (const bool progressive : {false, true})
             cases.push_back({std::string(progressive ? "progressive " : "") + name + " photograph",
                              cmykJPEG(photo, stored, progressive), ".jpg", Sound, ""});
@@ -1242,7 +1270,10 @@ inline std::vector<ImageCase> makeImageCases() {
     const struct {
         const char* coding;
         bool progressive, arithmetic;
-    } codings[] = {{"arithmetic", false, true}, {"Huffman", false, false}, {"progressive", true, false}};
+    } codings[] = {{"arithmetic", false, true},
+                   {"progressive arithmetic", true, true},
+                   {"Huffman", false, false},
+                   {"progressive", true, false}};
     for (const auto& coding : codings)
         for (const auto& [width, height] : {std::pair{4000u, 3000u}, std::pair{5120u, 3200u}})
             cases.push_back({std::string(coding.coding) + " photograph of " + std::to_string(width) + " x " +

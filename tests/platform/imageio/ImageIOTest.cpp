@@ -390,12 +390,14 @@ TEST(ImageIODecode, GreyAndCMYKJPEG) {
     EXPECT_NEAR(rgb->pixels[1], 0, 2);
     EXPECT_NEAR(rgb->pixels[0], 0, 2);
     // A photograph in four components, stored as CMYK or YCCK, progressive or not, decodes to
-    // its colours.
+    // its colours, and arithmetic coded to the same pixels.
     const ImageBitmap photo = samplePhotograph();
     for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK})
         for (const bool progressive : {false, true}) {
             SCOPED_TRACE(std::string(stored == JCS_CMYK ? "CMYK" : "YCCK") + (progressive ? ", progressive" : ""));
-            EXPECT_LT(difference(photo, decoded(cmykJPEG(photo, stored, progressive)), false).mean, 3.0);
+            const ImageBitmap back = decoded(cmykJPEG(photo, stored, progressive));
+            EXPECT_LT(difference(photo, back, false).mean, 3.0);
+            EXPECT_TRUE(decoded(cmykJPEG(photo, stored, progressive, true)).pixels == back.pixels);
         }
 }
 
@@ -589,7 +591,7 @@ TEST(ImageIODecode, HarmlessOdditiesStillDecode) {
 // Arithmetic coding ends a scan's data early wherever the picture turns plain, so its files are
 // never judged by their bytes: real photographs re-encoded at the lowest quality (whose flat
 // stretches code to nothing), sequential and progressive, colour and grey, and a smooth sky
-// enlarged, all decode.
+// enlarged, all decode, pixel for pixel as their Huffman-coded twins.
 TEST(ImageIODecode, ArithmeticCodedPhotographsDecodeAtEveryQuality) {
     struct Photo {
         const char* path;
@@ -624,13 +626,16 @@ TEST(ImageIODecode, ArithmeticCodedPhotographsDecodeAtEveryQuality) {
                 for (const bool colour : {true, false}) {
                     SCOPED_TRACE(std::string(p.path) + " at quality " + std::to_string(quality) +
                                  (progressive ? ", progressive" : "") + (colour ? "" : ", grey"));
-                    const Bytes jpeg = colour ? writeJPEG(photo->width, photo->height, JCS_EXT_RGBX, 4, photo->pixels,
-                                                          quality, progressive, true)
-                                              : writeJPEG(photo->width, photo->height, JCS_GRAYSCALE, 1, grey, quality,
-                                                          progressive, true);
-                    const ImageBitmap back = decoded(jpeg);
+                    const auto coded = [&](bool arithmetic) {
+                        return colour ? writeJPEG(photo->width, photo->height, JCS_EXT_RGBX, 4, photo->pixels, quality,
+                                                  progressive, arithmetic)
+                                      : writeJPEG(photo->width, photo->height, JCS_GRAYSCALE, 1, grey, quality,
+                                                  progressive, arithmetic);
+                    };
+                    const ImageBitmap back = decoded(coded(true));
                     EXPECT_EQ(back.width, photo->width);
                     EXPECT_EQ(back.height, photo->height);
+                    EXPECT_TRUE(back.pixels == decoded(coded(false)).pixels);
                 }
     }
 }
@@ -818,6 +823,25 @@ TEST(ImageIODestination, JPEGBandsThatDoNotMakeThePictureWriteNothing) {
     EXPECT_FALSE(destination->addRows(picture.pixel(0, 0), picture.bytesPerRow(), 16));
     EXPECT_FALSE(destination->finalize(&error));
     EXPECT_EQ(error.code, ImageIOErrorCode::InvalidArgument);
+}
+
+// A JPEG holds at most 65,500 pixels a side: a larger image is refused in the same words by the
+// check a caller makes before its work and by the JPEG writers themselves; a PNG holds it.
+TEST(ImageIODestination, AJPEGHoldsAtMost65500PixelsASide) {
+    EXPECT_TRUE(CheckImageSizeWritable(ImageFileType::JPEG, 65500, 4));
+    EXPECT_TRUE(CheckImageSizeWritable(ImageFileType::PNG, 4, 65535));
+    ImageIOError checked, whole, inRows;
+    EXPECT_FALSE(CheckImageSizeWritable(ImageFileType::JPEG, 4, 65501, &checked));
+    Bytes out;
+    EXPECT_FALSE(EncodeImage(gradient(4, 65501), ImageFileType::JPEG, {}, &out, &whole));
+    auto rows = ImageDestination::createWithData(&out, ImageFileType::JPEG);
+    rows->beginImage(4, 65501, ImagePixelFormat::RGBA);
+    EXPECT_FALSE(rows->finalize(&inRows));
+    for (const ImageIOError& error : {checked, whole, inRows}) {
+        EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
+        EXPECT_EQ(error.message,
+                  "JPEG: the image is too large to write (4 x 65501 pixels; at most 65500 a side are written)");
+    }
 }
 
 TEST(ImageIODestination, SourceOfAnotherTypeIsReencoded) {
