@@ -6,6 +6,7 @@
 // and the library's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -87,14 +88,19 @@ TEST(Window, ClicksTakeAPhotoAndOpenTheAlbumF12KeepsWhatTheWindowShowsAndClosing
     EXPECT_SENTENCE(grid, "a click on the album button shows the grid with the two photos");
 
     // What the window shows when F12 is pressed (a notice may follow over it, naming the file).
+    // On a loaded machine a thumbnail may still come in after the grid looked still for a
+    // while, so the window is looked at just before the key and again once the file is there:
+    // the screenshot holds what it showed at one of those moments.
     EXPECT_TRUE(x.waitUntilStill()) << "the grid came to rest";
     const Screenshot window = x.capture();
     x.key("F12");
     const fs::path kept = profile.folder() / "screenshot-1.png";
     const bool written = XWindowDriver::waitUntil([&] { return fs::exists(kept) && fs::file_size(kept) > 0; });
     ASSERT_SENTENCE(written, "F12 wrote screenshot-1.png into the program's folder");
+    const Screenshot after = x.capture();
     const Screenshot file(kept);
-    const double apart = file.meanDifference(window, window.whole());
+    const double apart =
+        std::min(file.meanDifference(window, window.whole()), file.meanDifference(after, after.whole()));
     EXPECT_SENTENCE(apart < 0.02, Said("the screenshot holds what the window shows (", apart, " apart)"));
 
     x.close();
