@@ -60,11 +60,18 @@ public:
         return launches_;
     }
 
+    void applicationWillTerminate(UIApplication&) override {
+        if (onTerminate) onTerminate();
+    }
+
     // The work's end, on its worker thread.
     void landed() {
         landings_ += 1;
         std::fputs("the work landed\n", stderr);
     }
+
+    // What the case does as the application terminates, once the end has been asked for.
+    std::function<void()> onTerminate;
 
 private:
     Work work_;
@@ -185,9 +192,9 @@ TEST_F(ApplicationEndTest, SIGTERMToAShownWindowEndsOnceTheWorkLanded) {
 
 // A signal sent from outside a moment after the launch, as a terminal's Ctrl+C or a
 // supervisor's SIGTERM is.
-void SignalSoon(int signal, std::chrono::milliseconds after = std::chrono::milliseconds(200)) {
-    std::thread([signal, after] {
-        std::this_thread::sleep_for(after);
+void SignalSoon(int signal) {
+    std::thread([signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ::kill(::getpid(), signal);
     }).detach();
 }
@@ -210,13 +217,14 @@ TEST_F(ApplicationEndTest, SIGINTOrSIGTERMToAHeadlessScriptStopsItAndEndsOnceThe
 }
 
 // A second signal while the end waits for work that does not end takes the signal's own
-// course, as a person pressing Ctrl+C again expects.
+// course, as a person pressing Ctrl+C again expects. It comes as the application terminates,
+// so that the first has been taken however slowly the machine runs.
 TEST_F(ApplicationEndTest, ASecondSignalDuringTheEndEndsTheProgramAsTheSignalDoes) {
     EXPECT_EXIT(Run(Headless("wait 1000\n"),
                     [](WorkingDelegate* delegate) {
                         StuckWork(delegate);
                         SignalSoon(SIGTERM);
-                        SignalSoon(SIGTERM, std::chrono::milliseconds(1500));
+                        delegate->onTerminate = [] { ::kill(::getpid(), SIGTERM); };
                     }),
                 ::testing::KilledBySignal(SIGTERM), HasSubstr("line 1: stopped by SIGTERM"));
 }
