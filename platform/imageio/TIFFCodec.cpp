@@ -205,23 +205,35 @@ std::uint64_t rowsBytes(TIFF* tif, std::uint32_t count) {
     return TIFFIsTiled(tif) ? TIFFVTileSize64(tif, count) : TIFFVStripSize64(tif, count);
 }
 
+// What decoding tiles makes (bytes): the picture's own part of it, and what lies outside it.
+struct Decoded {
+    double inside = 0, outside = 0;
+};
+
 // A tile reaching past the picture's edges is decoded with its columns beside the picture and
 // its rows below it: a few for an ordinary tile, but a tile far larger than its picture would
-// cost its size, and a band of such tiles its size again for every band down the picture. What
-// the tiles decode outside the picture, over the whole image, may take as much as the
-// picture's own part of what they decode, or kOutside, whichever is more.
-bool outsideAffordable(double outside, double inside) {
-    constexpr double kOutside = 128 << 20;  // bytes
-    return outside <= std::max(kOutside, inside);
+// cost its size, and a band of such tiles its size again for every band down the picture. That
+// is bounded twice. Memory: the band of tiles held at once may hold outside the picture as much
+// as the picture's part of that band, or kOutside, whichever is more. Time: the whole image may
+// decode outside the picture as much as its own part, or kOutside, or up to kTimes its own part
+// but no more than kAtMost, so that a tall thin picture under ordinary tiles (a thousand times
+// its width) decodes, at little memory, where bands of tiles each a little under kOutside beside
+// a picture of a pixel's width are refused.
+constexpr double kMB = 1 << 20, kOutside = 128 * kMB, kTimes = 1024, kAtMost = 2048 * kMB;
+bool bandAffordable(const Decoded& band) { return band.outside <= std::max(kOutside, band.inside); }
+bool outsideAffordable(const Decoded& band, const Decoded& whole) {
+    return bandAffordable(band) &&
+           whole.outside <= std::max({kOutside, whole.inside, std::min(kTimes * whole.inside, kAtMost)});
 }
 
-// What decoding the current image's tiles costs, over the whole image (bytes): the picture's
-// own part (`inside`), the columns beside the picture in the picture's rows, which any decode
-// of them makes (`beside`), and what lies outside the picture when every tile is decoded to
-// its end, its rows below the picture too (`toTheEnd`). None when the image is not in tiles.
+// What decoding the current image's tiles makes, over the whole image and in the band of tiles
+// held at once that holds the most outside the picture: decoded as far as the picture's rows,
+// the columns beside the picture in them (`beside`, which any decode of them makes; the fullest
+// band), and decoded to their ends, the rows below the picture too (`toTheEnd`; the last band,
+// whose tiles reach furthest below it). None when the image is not in tiles.
 struct TileReach {
     std::uint32_t tileWidth = 0, tileLength = 0;
-    double inside = 0, beside = 0, toTheEnd = 0;
+    Decoded beside, bandBeside, toTheEnd, bandToTheEnd;
 };
 std::optional<TileReach> tileReach(TIFF* tif, std::uint32_t width, std::uint32_t height) {
     TileReach r;
@@ -236,13 +248,17 @@ std::optional<TileReach> tileReach(TIFF* tif, std::uint32_t width, std::uint32_t
     const std::uint64_t down = (std::uint64_t{height} + r.tileLength - 1) / r.tileLength;
     const double columns = static_cast<double>(across) * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
     const auto tile = static_cast<double>(TIFFTileSize64(tif));
-    // Whole tiles in every band but the last, the picture's rows of the last.
+    // The picture's share of a band's columns; whole tiles in every band but the last, the
+    // picture's rows of the last.
+    const double share = width / (static_cast<double>(across) * r.tileWidth);
     const auto lastRows = static_cast<std::uint32_t>(height - (down - 1) * r.tileLength);
-    const double rows =
-        columns * (static_cast<double>(down - 1) * tile + static_cast<double>(rowsBytes(tif, lastRows)));
-    r.inside = rows * width / (static_cast<double>(across) * r.tileWidth);
-    r.beside = rows - r.inside;
-    r.toTheEnd = columns * static_cast<double>(down) * tile - r.inside;
+    const double last = columns * static_cast<double>(rowsBytes(tif, lastRows));
+    const double fullest = down > 1 ? columns * tile : last;
+    const double rows = columns * static_cast<double>(down - 1) * tile + last;
+    r.beside = {rows * share, rows * (1 - share)};
+    r.bandBeside = {fullest * share, fullest * (1 - share)};
+    r.toTheEnd = {rows * share, columns * static_cast<double>(down) * tile - rows * share};
+    r.bandToTheEnd = {last * share, columns * tile - last * share};
     return r;
 }
 
@@ -251,7 +267,7 @@ std::optional<TileReach> tileReach(TIFF* tif, std::uint32_t width, std::uint32_t
 // outsideAffordable allows; then the last band of tiles only as far as the picture's rows.
 bool tilesToTheEnd(TIFF* tif, std::uint32_t width, std::uint32_t height) {
     const std::optional<TileReach> reach = tileReach(tif, width, height);
-    return reach && outsideAffordable(reach->toTheEnd, reach->inside);
+    return reach && outsideAffordable(reach->bandToTheEnd, reach->toTheEnd);
 }
 
 // How much of strip or tile `index` the decode reads (`needed`, bytes), how far its data may
@@ -439,16 +455,22 @@ struct UnwrittenMemory {
     unsigned char* bytes = nullptr;
 };
 
+std::string megabytes(double bytes) { return std::to_string(static_cast<std::uint64_t>(bytes) >> 20); }
+
 // Tiles whose columns beside the picture cost more than outsideAffordable allows even in the
-// picture's rows alone are refused in words, before any of their memory is taken.
+// picture's rows alone are refused in words, before any of their memory is taken (with what a
+// band of them holds at once where that is at fault).
 bool tilesWithinReach(TIFF* tif, std::uint32_t width, std::uint32_t height, ImageIOError* error) {
     const std::optional<TileReach> reach = tileReach(tif, width, height);
-    if (!reach || outsideAffordable(reach->beside, reach->inside)) return true;
+    if (!reach || outsideAffordable(reach->bandBeside, reach->beside)) return true;
     setError(error, ImageIOErrorCode::TooLarge,
              "TIFF: its tiles reach far past the picture (" + std::to_string(reach->tileWidth) + " x " +
                  std::to_string(reach->tileLength) + " pixels for a picture of " + std::to_string(width) + " x " +
-                 std::to_string(height) + "): decoding them would take " +
-                 std::to_string(static_cast<std::uint64_t>(reach->beside) >> 20) + " MB more than the picture");
+                 std::to_string(height) + "): decoding them would take " + megabytes(reach->beside.outside) +
+                 " MB more than the picture" +
+                 (bandAffordable(reach->bandBeside) || reach->bandBeside.outside == reach->beside.outside
+                      ? ""
+                      : ", " + megabytes(reach->bandBeside.outside) + " MB of it at once"));
     return false;
 }
 

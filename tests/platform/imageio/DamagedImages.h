@@ -25,6 +25,7 @@
 #include <iterator>
 #include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace imageio_test {
@@ -853,10 +854,9 @@ inline Bytes tiffInOneTile(const ImageBitmap& photo, std::uint32_t width, std::u
 }
 
 // A Deflate TIFF of width x height RGB in tiles of tileWidth x length (or, with no tile width,
-// in strips of `length` rows), every one of them pointing at one stream of `zeros` zero bytes:
-// a file of a kilobyte for each megabyte they inflate to.
-inline Bytes tiffSharingZeros(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t length,
-                              std::uint64_t zeros) {
+// in strips of `length` rows), every one of them pointing at the one Deflate stream given.
+inline Bytes tiffSharingStream(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t length,
+                               Bytes stream) {
     const std::uint64_t across = tileWidth ? (std::uint64_t{width} + tileWidth - 1) / tileWidth : 1;
     return layTIFF({.width = width,
                     .height = height,
@@ -864,8 +864,28 @@ inline Bytes tiffSharingZeros(std::uint32_t width, std::uint32_t height, std::ui
                     .rowsPerStrip = tileWidth ? 0 : length,
                     .tile = tileWidth,
                     .tileLength = tileWidth ? length : 0,
-                    .data = {zlibStreamWithZeros([](std::uint32_t) { return nullptr; }, 0, 0, zeros)},
+                    .data = {std::move(stream)},
                     .pieces = std::vector<std::size_t>(across * ((std::uint64_t{height} + length - 1) / length), 0)});
+}
+
+// Such a TIFF whose one stream is of `zeros` zero bytes: a file of a kilobyte for each megabyte
+// they inflate to.
+inline Bytes tiffSharingZeros(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t length,
+                              std::uint64_t zeros) {
+    return tiffSharingStream(width, height, tileWidth, length,
+                             zlibStreamWithZeros([](std::uint32_t) { return nullptr; }, 0, 0, zeros));
+}
+
+// Such a TIFF of `band` again and again down `height` rows: its tiles of tileWidth x the band's
+// rows all hold the band at their left and zeros beside it (with no tile width, its strips of
+// the band's rows all hold the band).
+inline Bytes tiffRepeating(const ImageBitmap& band, std::uint32_t height, std::uint32_t tileWidth) {
+    const std::uint32_t pieceWidth = tileWidth ? tileWidth : band.width;
+    Bytes raw(std::size_t{pieceWidth} * band.height * 3, 0);
+    for (std::uint32_t y = 0; y < band.height; ++y)
+        for (std::uint32_t x = 0; x < band.width; ++x)
+            std::memcpy(&raw[(std::size_t{y} * pieceWidth + x) * 3], band.pixel(x, y), 3);
+    return tiffSharingStream(band.width, height, tileWidth, band.height, zlibStream(raw, 9));
 }
 
 // ---- What is not a file --------------------------------------------------------------------

@@ -257,29 +257,81 @@ TEST(ImageIODecode, AFaxCodedPhotographDecodesToItsPixels) {
     }
 }
 
-// What a TIFF's tiles decode outside the picture is bounded over the whole image, not a band of
-// tiles at a time: under tiles reaching far beside it, a picture of one band of them decodes and
-// one of two bands is refused in words at once (one of 4096 bands ran for 25 minutes), and a
-// wide picture under tiles reaching far below it is decoded, and its Deflate streams checked,
-// as far as its rows alone (each of 256 such tiles was inflated to its end, 128 MB, in the
-// check). A Deflate strip or tile may hold as much as a whole one of its kind and no more: the
-// last strip may hold a whole strip's rows (as some writers make it), a stream that inflates
-// past that is damage.
+// What a TIFF's tiles decode outside the picture is bounded twice: the band of tiles held at once
+// may hold outside it as much as the picture's part of that band, or 128 MB (memory), and the
+// whole image may decode outside it as much as its own part, or 128 MB, or up to 1024 times its
+// own part but no more than 2 GB (time). Under tiles reaching far beside it, a picture of one band
+// of them decodes and one of two bands is refused in words at once (one of 4096 bands ran for 25
+// minutes); a tall thin picture under ordinary tiles, which decode a thousand times the picture at
+// little memory, decodes pixel for pixel as its twin in strips (it was refused by the bound over
+// the whole image alone), and one under tiles twice their size, or past 2 GB, or whose bands each
+// hold too much at once, is refused. A wide picture under tiles reaching far below it is decoded,
+// and its Deflate streams checked, as far as its rows alone (each of 256 such tiles was inflated
+// to its end, 128 MB, in the check). A Deflate strip or tile may hold as much as a whole one of
+// its kind and no more: the last strip may hold a whole strip's rows (as some writers make it), a
+// stream that inflates past that is damage.
 TEST(ImageIODecode, WhatTIFFPiecesDecodeOutsideThePictureIsBoundedOverTheWholeImage) {
-    const std::uint64_t tile = std::uint64_t{2793472} * 16 * 3;  // bytes: just under 128 MB
-    const ImageBitmap band = decoded(tiffSharingZeros(1, 16, 2793472, 16, tile));
-    EXPECT_EQ(band.width, 1u);
-    EXPECT_EQ(band.height, 16u);
-    ImageIOError error;
-    EXPECT_FALSE(ImageSource::createWithData(tiffSharingZeros(1, 32, 2793472, 16, tile), &error));
-    EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
-    EXPECT_NE(error.message.find("(2793472 x 16 pixels for a picture of 1 x 32): decoding them would take 255 MB "
-                                 "more than the picture"),
-              std::string::npos)
-        << error.message;
-    const ImageBitmap wide = decoded(tiffSharingZeros(4096, 1, 16, 2793472, tile));
-    EXPECT_EQ(wide.width, 4096u);
-    EXPECT_EQ(wide.height, 1u);
+    const ImageBitmap photo = samplePhotograph();
+    const std::uint64_t wide = std::uint64_t{2793472} * 16 * 3;  // bytes of a tile: just under 128 MB
+    const auto band = [&](std::uint32_t width) { return *platform::ResizeImageBitmap(photo, width, 1024); };
+    const struct {
+        const char* name;
+        Bytes file;
+        Bytes twin;           // the same picture in strips, or none
+        const char* refusal;  // a part of the refusal, or none: it decodes as its twin
+    } cases[] = {
+        {"1 x 16 under tiles of 2793472 x 16", tiffSharingZeros(1, 16, 2793472, 16, wide),
+         tiffSharingZeros(1, 16, 0, 16, 16 * 3), nullptr},
+        {"1 x 32 under tiles of 2793472 x 16",
+         tiffSharingZeros(1, 32, 2793472, 16, wide),
+         {},
+         "(2793472 x 16 pixels for a picture of 1 x 32): decoding them would take 255 MB more than the picture"},
+        {"1 x 65535 under tiles of 2793472 x 16",
+         tiffSharingZeros(1, 65535, 2793472, 16, wide),
+         {},
+         "(2793472 x 16 pixels for a picture of 1 x 65535): decoding them would take 523767 MB more than the "
+         "picture"},
+        {"4096 x 1 under tiles of 16 x 2793472", tiffSharingZeros(4096, 1, 16, 2793472, wide),
+         tiffSharingZeros(4096, 1, 0, 1, 4096 * 3), nullptr},
+        {"4 x 65535 in tiles of 1024 x 1024", tiffRepeating(band(4), 65535, 1024), tiffRepeating(band(4), 65535, 0),
+         nullptr},
+        {"1 x 65535 in tiles of 1024 x 1024", tiffRepeating(band(1), 65535, 1024), tiffRepeating(band(1), 65535, 0),
+         nullptr},
+        {"1 x 65535 in tiles of 2048 x 2048",
+         tiffSharingZeros(1, 65535, 2048, 2048, std::uint64_t{2048} * 2048 * 3),
+         {},
+         "TIFF: its tiles reach far past the picture (2048 x 2048 pixels for a picture of 1 x 65535): decoding them "
+         "would take 383 MB more than the picture"},
+        {"64 x 8192 in tiles of 49152 x 1024, within the bound over the whole image",
+         tiffSharingZeros(64, 8192, 49152, 1024, std::uint64_t{49152} * 1024 * 3),
+         {},
+         "(49152 x 1024 pixels for a picture of 64 x 8192): decoding them would take 1150 MB more than the picture, "
+         "143 MB of it at once"},
+        {"16 x 65535 in tiles of 12288 x 1024, a thousand times its picture but past 2 GB",
+         tiffSharingZeros(16, 65535, 12288, 1024, std::uint64_t{12288} * 1024 * 3),
+         {},
+         "(12288 x 1024 pixels for a picture of 16 x 65535): decoding them would take 2300 MB more than the picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            ImageIOError error;
+            const auto source = ImageSource::createWithData(c.file, &error);
+            if (c.refusal) {
+                EXPECT_FALSE(source);
+                EXPECT_EQ(error.code, ImageIOErrorCode::TooLarge);
+                EXPECT_NE(error.message.find(c.refusal), std::string::npos) << error.message;
+                return;
+            }
+            ASSERT_TRUE(source) << error.message;
+            const auto back = source->createImageAtIndex(0, ImagePixelFormat::RGBA, &error);
+            ASSERT_TRUE(back) << error.message;
+            const ImageBitmap twin = decoded(c.twin);
+            ASSERT_EQ(back->width, twin.width);
+            ASSERT_EQ(back->height, twin.height);
+            EXPECT_EQ(back->pixels, twin.pixels);
+        }();
+    }
 
     const auto stripsOf = [](std::uint32_t lastRows) {
         const std::size_t row = 64 * 3;
@@ -292,7 +344,7 @@ TEST(ImageIODecode, WhatTIFFPiecesDecodeOutsideThePictureIsBoundedOverTheWholeIm
     };
     EXPECT_EQ(decodeError(stripsOf(4)).code, ImageIOErrorCode::None);
     EXPECT_EQ(decodeError(stripsOf(16)).code, ImageIOErrorCode::None);
-    error = decodeError(stripsOf(17));
+    ImageIOError error = decodeError(stripsOf(17));
     EXPECT_EQ(error.code, ImageIOErrorCode::Corrupt);
     EXPECT_EQ(error.message, "TIFF: the image data is damaged (strip 2 of 2 inflates to more than its 3072 bytes)");
     error = decodeError(stripsOf(3));
