@@ -314,19 +314,35 @@ bool deflateCoded(TIFF* tif) {
 // piece's limit where it must end there (tiles that all point at one stream of a gigabyte
 // inflated it whole for each of them). libtiff's own words for a piece that libdeflate decodes
 // whole are the same for both ("Decoding error"): a cut tile was called damaged where a cut
-// strip, decoded a row at a time through zlib, was said to end early.
+// strip, decoded a row at a time through zlib, was said to end early. A file stored least
+// significant bit first (FillOrder 2) has its bytes turned round, as libtiff turns them before
+// it decodes, a chunk at a time.
 std::optional<ImageIOError> deflateFault(TIFF* tif, const Memory& memory, std::uint32_t index, const PieceReach& reach,
                                          std::vector<std::uint8_t>* scratch) {
     const std::uint64_t offset = TIFFGetStrileOffset(tif, index), size = TIFFGetStrileByteCount(tif, index);
     if (offset >= memory.size) return std::nullopt;  // the decode has already failed for such a piece
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return std::nullopt;
-    z.next_in = const_cast<Bytef*>(memory.data + offset);
-    z.avail_in = static_cast<uInt>(std::min<std::uint64_t>({size, memory.size - offset, UINT32_MAX}));
+    std::uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    constexpr std::uint64_t kChunk = 1 << 16;  // bytes
+    std::vector<std::uint8_t> turned(fillOrder == FILLORDER_LSB2MSB ? kChunk : 0);
+    const std::uint8_t* data = memory.data + offset;
+    std::uint64_t left = std::min(size, memory.size - offset);
     // A byte past the limit tells a stream that runs on from one that ends there.
     const std::uint64_t stop = reach.toItsEnd ? reach.limit + 1 : reach.limit;
     int state = Z_OK;
     while (state == Z_OK && z.total_out < stop) {
+        if (z.avail_in == 0 && left > 0) {
+            const std::uint64_t count = std::min(left, kChunk);
+            if (!turned.empty()) {
+                std::memcpy(turned.data(), data, count);
+                TIFFReverseBits(turned.data(), static_cast<tmsize_t>(count));
+            }
+            z.next_in = const_cast<Bytef*>(turned.empty() ? data : turned.data());
+            z.avail_in = static_cast<uInt>(count);
+            data += count, left -= count;
+        }
         z.next_out = scratch->data();
         z.avail_out = static_cast<uInt>(std::min<std::uint64_t>(scratch->size(), stop - z.total_out));
         state = inflate(&z, Z_NO_FLUSH);

@@ -514,7 +514,8 @@ inline Bytes layTIFF(const HandLaidTIFF& t) {
 struct TIFFOptions {
     std::uint32_t tile = 0, rowsPerStrip = 16;
     bool ycbcr = false;
-    bool planes = false;  // each sample in a plane of its own
+    bool planes = false;    // each sample in a plane of its own
+    bool lsbFirst = false;  // its bytes stored least significant bit first (FillOrder 2)
 };
 // A TIFF file of the photograph's size for libtiff to write, three 8-bit samples a pixel.
 inline TIFF* openPhotoTIFF(const std::filesystem::path& path, const ImageBitmap& photo, std::uint16_t photometric,
@@ -535,6 +536,7 @@ inline Bytes tiffOf(const ImageBitmap& photo, std::uint16_t compression, TIFFOpt
     TIFF* tif = openPhotoTIFF(path, photo, options.ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB, compression);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, options.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     if (options.ycbcr) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (options.lsbFirst) TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
     // The samples of each plane: R,G,B together, or each alone.
     const Bytes rgb = rgbSamples(photo);
     const std::uint32_t planes = options.planes ? 3 : 1, spp = 4 - planes;

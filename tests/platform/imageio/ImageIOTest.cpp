@@ -182,7 +182,8 @@ TEST(ImageIODecode, TIFFKindsExpandToRGBA) {
 // A photograph decodes to its own pixels whatever the layout its rows come in, each row made as
 // the decode reaches it: interlaced PNG passes over the whole picture, TIFF strips of one row
 // to the whole picture, tiles (cut by the picture's edges or not), planes of strips or tiles,
-// and samples that libtiff's conversions turn into RGB (YCbCr coded as JPEG or not, CMYK).
+// bytes stored least significant bit first (as raw2tiff writes them), and samples that
+// libtiff's conversions turn into RGB (YCbCr coded as JPEG or not, CMYK).
 TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
     const ImageBitmap photo = samplePhotograph();
     Bytes cmyk;
@@ -200,6 +201,10 @@ TEST(ImageIODecode, APhotographDecodesToItsPixelsInEveryLayout) {
         {"TIFF in strips of one row", tiffOf(photo, COMPRESSION_LZW, {.rowsPerStrip = 1}), 0},
         {"TIFF in one strip", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.rowsPerStrip = photo.height}), 0},
         {"TIFF in tiles", tiffOf(photo, COMPRESSION_LZW, {.tile = 64}), 0},
+        {"Deflate TIFF stored least significant bit first in one strip",
+         tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.rowsPerStrip = photo.height, .lsbFirst = true}), 0},
+        {"Deflate TIFF stored least significant bit first in tiles",
+         tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.tile = 64, .lsbFirst = true}), 0},
         {"TIFF in tiles cut by its right and bottom edges", tiffOf(photo, COMPRESSION_LZW, {.tile = 96}), 0},
         {"TIFF in planes of strips", tiffOf(photo, COMPRESSION_ADOBE_DEFLATE, {.planes = true}), 0},
         {"TIFF in planes of one strip", tiffOf(photo, COMPRESSION_LZW, {.rowsPerStrip = photo.height, .planes = true}),
