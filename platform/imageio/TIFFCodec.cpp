@@ -781,6 +781,18 @@ bool deflatePiecesIntact(TIFF* tif, const Memory& memory, std::uint32_t width, s
     return true;
 }
 
+// libtiff's RGBA reader has the JPEG codec hand interleaved YCbCr over as RGB, larger than its
+// subsampled samples (twice at 2 x 2): the current image is set to be decoded the same way, so
+// that what its tiles decode is measured at the size the reader decodes.
+void decodeAsTheReaderDoes(TIFF* tif) {
+    std::uint16_t compression = COMPRESSION_NONE, photometric = 0xFFFF, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR && planar == PLANARCONFIG_CONTIG)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+}
+
 }  // namespace
 
 bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource::ImageInfo>* infos,
@@ -811,6 +823,7 @@ bool tiffReadInfo(const std::vector<std::uint8_t>& data, std::vector<ImageSource
         if (expansionBound(compression) == 0) info.unvouchedCoding = unboundCoding(compression);
         info.codedBytes = imageCodedBytes(f.tif, data.size());
         info.pixelsHeld = imagePixelsHeld(f.tif, data.size(), w, h, bits, spp, photometric);
+        decodeAsTheReaderDoes(f.tif);
         if (!tilesWithinReach(f.tif, w, h, error)) return false;
         infos->push_back(info);
         if (infos->size() > kMaxDirectories) {

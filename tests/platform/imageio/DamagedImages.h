@@ -1227,6 +1227,23 @@ inline std::vector<ImageCase> makeImageCases() {
     cases.push_back({"Deflate TIFF of 1 x 65535 in tiles of 2793472 x 16",
                      tiffSharingZeros(1, 65535, 2793472, 16, std::uint64_t{2793472} * 16 * 3), ".tiff", TooLarge,
                      "its tiles reach far past the picture (2793472 x 16 pixels for a picture of 1 x 65535)"});
+    // Tiles of JPEG-coded YCbCr, which the codec hands over as RGB, are measured at that size, not
+    // at their subsampled samples' (half as much): tiles far wider than a tall thin picture, each
+    // band of them 120 MB beside it as subsampled samples and 240 MB as RGB (all pointing here at
+    // the photograph's scan), passed the bound, and a render of such a file decoded 3.8 GB beside
+    // the picture where its Deflate twin was refused.
+    cases.push_back({"JPEG TIFF of 32 x 65535 in YCbCr tiles of 20480 x 4096",
+                     layTIFF({.width = 32,
+                              .height = 65535,
+                              .compression = COMPRESSION_JPEG,
+                              .photometric = PHOTOMETRIC_YCBCR,
+                              .tile = 20480,
+                              .tileLength = 4096,
+                              .data = {jpegDeclaring(baseline, 20480, 4096)},
+                              .pieces = std::vector<std::size_t>(16, 0)}),
+                     ".tiff", TooLarge,
+                     "(20480 x 4096 pixels for a picture of 32 x 65535): decoding them would take 3833 MB more than "
+                     "the picture, 239 MB of it at once"});
     // Tiles or strips that all point at one stream that inflates to half a gigabyte of zeros (in
     // under a megabyte, which libtiff reads whole for any tile): a stream that inflates past its
     // piece is damage, found in the first piece, where it was inflated whole for each piece (for
