@@ -1,7 +1,9 @@
 #pragma once
 // A virtual X display (Xvfb, from tools/setup.sh) of its own for a test's life, set as DISPLAY
 // while it lives. The server picks a free display number and says which (-displayfd), so that
-// tests running at once never share or steal a display.
+// tests running at once never share or steal a display. It is never reset: a server resets when
+// its last client leaves, closing a connection that came in meanwhile, so the next round of a
+// case (a program started again, a new look at its window) could find no display.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,7 +26,7 @@ public:
         if (pid_ == 0) {
             ::close(channel[0]);
             const std::string fd = std::to_string(channel[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size, "-nolisten", "tcp",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size, "-nolisten", "tcp", "-noreset",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
