@@ -16,7 +16,9 @@ struct Point {
 
 namespace phone {
 
-// The camera screen's bottom bar.
+// The camera screen's bottom bar (the toolbar's 98 points under the live picture) and its
+// buttons.
+constexpr Region kCameraBottomBar{0, 569, 375, 98};
 constexpr Point kAlbumButton{56, 618}, kShutter{187.5, 618}, kChevron{318, 618};
 // One photo of the album: the toolbar below it and the way back above it.
 constexpr Point kShare{28, 644}, kEdit{187, 644}, kTrash{347, 644}, kBack{28, 22};

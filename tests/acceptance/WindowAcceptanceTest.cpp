@@ -109,14 +109,15 @@ TEST(Window, ClicksTakeAPhotoAndOpenTheAlbumF12KeepsWhatTheWindowShowsAndClosing
     if (end.status != 0) std::printf("%s", end.err.c_str());
 }
 
-// The program's window found and showing the camera screen at rest.
+// The program's window found and showing the camera screen at rest: the live shutter and the
+// bottom bar around it still (the live picture above them changes every frame).
 void WaitForTheCameraAtRest(XWindowDriver& x, pid_t pid) {
     ASSERT_TRUE(x.connected());
     ASSERT_SENTENCE(x.waitForWindow("Tavorin", pid), "the program shows its window, titled Tavorin");
     const Region disc{phone::kShutter.x - 15, phone::kShutter.y - 15, 30, 30};
-    ASSERT_SENTENCE(
-        XWindowDriver::waitUntil([&] { return x.capture().meanSaturation(disc) > 0.5; }) && x.waitUntilStill(),
-        "the window shows the camera screen at rest");
+    ASSERT_SENTENCE(XWindowDriver::waitUntil([&] { return x.capture().meanSaturation(disc) > 0.5; }) &&
+                        x.waitUntilStill(phone::kCameraBottomBar),
+                    "the window shows the camera screen at rest");
 }
 
 // The one photo taken is in the library with its edit; otherwise what the program said.

@@ -94,33 +94,23 @@ public:
     // read many times a second. Empty when the server gave nothing.
     std::vector<std::uint32_t> pixels(Region r) {
         const double s = scale();
-        XImage* image =
-            XGetImage(display_, window_, static_cast<int>(r.x * s), static_cast<int>(r.y * s),
-                      static_cast<unsigned>(r.width * s), static_cast<unsigned>(r.height * s), AllPlanes, ZPixmap);
-        std::vector<std::uint32_t> out;
-        if (!image) return out;
-        out.reserve(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                out.push_back(std::uint32_t(channel(pixel, image->red_mask)) << 16 |
-                              std::uint32_t(channel(pixel, image->green_mask)) << 8 | channel(pixel, image->blue_mask));
-            }
-        XDestroyImage(image);
-        return out;
+        return pixelsAt(static_cast<int>(r.x * s), static_cast<int>(r.y * s), static_cast<unsigned>(r.width * s),
+                        static_cast<unsigned>(r.height * s));
     }
 
     // Waits until what the window shows stays the same for half a second (nothing moving);
     // whether it came to rest.
     bool waitUntilStill() {
-        Screenshot last = capture();
-        return waitUntil([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            Screenshot now = capture();
-            const bool still = now.meanDifference(last, now.whole()) == 0;
-            last = std::move(now);
-            return still;
+        return stays([&] {
+            XWindowAttributes a{};
+            XGetWindowAttributes(display_, window_, &a);
+            return pixelsAt(0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height));
         });
+    }
+    // The same for a region (points), whatever moves beside it: a live camera picture changes
+    // every frame, and a busy machine may take minutes to show the whole window the same twice.
+    bool waitUntilStill(Region r) {
+        return stays([&] { return pixels(r); });
     }
 
     // The window manager's close: the window is asked to delete itself.
@@ -146,6 +136,33 @@ public:
     }
 
 private:
+    // A rectangle of the window's pixels, each as 0xRRGGBB; empty when the server gave nothing.
+    std::vector<std::uint32_t> pixelsAt(int left, int top, unsigned width, unsigned height) {
+        XImage* image = XGetImage(display_, window_, left, top, width, height, AllPlanes, ZPixmap);
+        std::vector<std::uint32_t> out;
+        if (!image) return out;
+        out.reserve(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                out.push_back(std::uint32_t(channel(pixel, image->red_mask)) << 16 |
+                              std::uint32_t(channel(pixel, image->green_mask)) << 8 | channel(pixel, image->blue_mask));
+            }
+        XDestroyImage(image);
+        return out;
+    }
+    // Whether what `look` reads stays the same over half a second, waited for as `waitUntil`
+    // waits.
+    bool stays(const std::function<std::vector<std::uint32_t>()>& look) {
+        std::vector<std::uint32_t> last = look();
+        return waitUntil([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::vector<std::uint32_t> now = look();
+            const bool still = !now.empty() && now == last;
+            last = std::move(now);
+            return still;
+        });
+    }
     void moveTo(double x, double y) {
         int rootX = 0, rootY = 0;
         Window child = 0;
