@@ -371,8 +371,17 @@ void UIHostWindow::runTurn(double maxWait) {
 }
 
 void UIHostWindow::run(const std::function<bool()>& closeAsked) {
-    while (!UIApplication::sharedApplication().isTerminating()) {
-        if (closeAsked && closeAsked()) driver_.closed();
-        else runTurn();
+    UIApplication& application = UIApplication::sharedApplication();
+    while (!application.isTerminating()) {
+        if (!(closeAsked && closeAsked())) {
+            runTurn();
+            continue;
+        }
+        // The window manager's close comes behind the clicks and keys the display server had
+        // already handed the window; a close asked from outside (a signal) is served after
+        // them too, in one more turn that does not wait (a shutter click just before it keeps
+        // its photo).
+        runTurn(0);
+        if (!application.isTerminating()) driver_.closed();
     }
 }

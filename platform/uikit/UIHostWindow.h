@@ -71,7 +71,8 @@ public:
     // much of it the turn took (none when it took all), and never more than `maxWait`.
     static double animationWait(double spent, double maxWait);
     // Turns until the window closes (the application terminates); once `closeAsked` says so
-    // (SIGINT or SIGTERM came), closes it as its close button would.
+    // (SIGINT or SIGTERM came), closes it as its close button would, after one more turn that
+    // does not wait serves the input the window already had.
     void run(const std::function<bool()>& closeAsked = nullptr);
     // What the window shows, read back from the renderer: straight RGBA at the shown size.
     std::optional<platform::ImageBitmap> readBack() const;

@@ -2,8 +2,9 @@
 // with the X server's pointer and keyboard as a person uses it: a click on the shutter takes a
 // photo, a click on the album button shows the grid, F12 keeps a screenshot of what the window
 // shows, and closing the window ends the program, as does SIGTERM, which leaves a photo just
-// taken in the library, as a close just after the volume key does. Judged by what the X server shows of the window, the screenshot file
-// and the library's rows.
+// taken in the library, as a close just after the volume key does, however soon after the click
+// or the key it comes. Judged by what the X server shows of the window, the screenshot file and
+// the library's rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +151,37 @@ TEST(Window, SIGTERMRightAfterAClickOnTheShutterStillPutsThePhotoIntoTheLibrary)
     const Outcome end = program.finish();
     EXPECT_SENTENCE(end.status == 0, Said("SIGTERM ends the program with status ", end.status));
     ExpectThePhotoKept(profile, end, "the click's photo");
+}
+
+// SIGTERM as soon as the X server has handed the window a click on the shutter or the volume
+// key (PageDown), before the window read it: the end came before the input it already had, and
+// the photo was lost, unsaid, with status 0. The window manager's close, behind the input in
+// the window's queue, kept it.
+TEST(Window, SIGTERMRightAfterAClickOnTheShutterOrTheVolumeKeyStillPutsThePhotoIntoTheLibrary) {
+    VirtualDisplay display(hangguard::SecondsLeft());
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    struct Round {
+        const char* name;
+        const char* photo;
+        void (*press)(XWindowDriver&);
+    } rounds[] = {
+        {"shutter", "the click's photo", [](XWindowDriver& x) { x.tap(phone::kShutter.x, phone::kShutter.y); }},
+        {"volume-key", "the volume key's photo", [](XWindowDriver& x) { x.key("Next"); }},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.name);
+        TavorinProfile profile(std::string("sigterm-at-once-after-") + round.name);
+        profile.returningUser();
+        const pid_t pid = profile.start({"--camera", "simulated"}, /*display=*/true);
+        TavorinProfile::Started program(profile, pid);
+        XWindowDriver x;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheCameraAtRest(x, pid));
+        round.press(x);  // returns once the X server has handed it on
+        ::kill(pid, SIGTERM);
+        const Outcome end = program.finish();
+        EXPECT_SENTENCE(end.status == 0, Said("SIGTERM ends the program with status ", end.status));
+        ExpectThePhotoKept(profile, end, round.photo);
+    }
 }
 
 // The volume key (PageDown) and the window's close at once: the press reaches the application

@@ -50,23 +50,24 @@ public:
         return a.width / kScreenWidth;
     }
 
-    // A left click at the point of the screen (points).
+    // A left click at the point of the screen (points). Returns once the X server has handed
+    // it on to the window (what the server was sent, it has done).
     void tap(double x, double y) {
         moveTo(x, y);
         XTestFakeButtonEvent(display_, 1, True, CurrentTime);
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
         XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        XFlush(display_);
+        XSync(display_, False);
     }
-    // A key pressed and let go, by its X name ("F12", "Escape").
+    // A key pressed and let go, by its X name ("F12", "Escape"); returns as `tap` does.
     void key(const char* name) {
         const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XFlush(display_);
+        XSync(display_, False);
     }
 
     // What the window shows now, as the X server holds it.

@@ -3,7 +3,8 @@
 // window the window manager resizes keeps the picture's shape and maps its clicks through it,
 // its keys and window events reach the driver, the loop composes after work ran, an animation's
 // frames follow a refresh apart, long work on the main thread still shows the animations'
-// motion, and closing it ends the loop.
+// motion, and closing it ends the loop, an end asked from outside only after the input the
+// window already had.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/mediaplayer/MPMusicPlayerController.h"
 #include "platform/quartzcore/CADisplayLink.h"
@@ -319,5 +322,37 @@ TEST_F(HostWindowTest, TheLoopComposesAfterWorkRanAndEndsWhenTheWindowCloses) {
     SDL_PushEvent(&e);
     host->run();  // returns: the application terminates
     EXPECT_TRUE(UIApplication::sharedApplication().isTerminating());
+    NSRunLoop::mainRunLoop().useManualClock(0);
+}
+
+// SIGINT or SIGTERM asks for the end from outside while the display server has already handed
+// the window a click and a key: they are served first, as they are before the window manager's
+// close, which comes behind them in the queue. The end asked at once lost them (and the photo
+// a click on the shutter or the volume key takes), unsaid.
+TEST_F(HostWindowTest, AnEndAskedFromOutsideComesAfterTheInputTheWindowAlreadyHad) {
+    NSRunLoop::mainRunLoop().useRealClock();
+    host->runTurn(0);
+    std::vector<std::string> served;
+    auto button = addButton(*ui.window, CGRectMake(96, 196, 8, 8));
+    button->addTarget(
+        &served, [&](UIControl&, const UIEvent*) { served.push_back("touch"); }, UIControlEventTouchUpInside);
+    const int handler = UIInputDriver::addKeyHandler([&](const UIKeyPress& press) {
+        served.push_back(press.code == UIKeyCode::PageDown ? "PageDown" : "another key");
+        return true;
+    });
+    NSNotificationCenter::defaultCenter().addObserver(this, UIApplicationWillTerminateNotification,
+                                                      [&](const NSNotification&) { served.push_back("end"); });
+    push(SDL_MOUSEBUTTONDOWN, {200, 400});
+    push(SDL_MOUSEBUTTONUP, {200, 400});
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = host->windowID();
+    e.key.keysym.sym = SDLK_PAGEDOWN;
+    SDL_PushEvent(&e);
+
+    host->run([] { return true; });  // returns: the application terminates
+    UIInputDriver::removeKeyHandler(handler);
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(served, (std::vector<std::string>{"touch", "PageDown", "end"}));
     NSRunLoop::mainRunLoop().useManualClock(0);
 }
