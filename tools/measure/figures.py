@@ -74,7 +74,7 @@ README = {
     'peer-memory-small': '1.7 times as much for a 3-megapixel photo',
     'peer-memory': 'from 13 megapixels up it holds less memory',
     'noop': '2.4 to 3.8 times a bare JPEG decode and encode',
-    'test-run-time': '15 to 30 minutes on 8 cores',
+    'test-run-time': '10 to 30 minutes on 8 cores',
     'test-run-disk': '6.5 GB of disk for the build',
 }
 
